@@ -1,0 +1,46 @@
+// Seams for the tests, never for users: scripted file choosers and injected faults.
+// The program's own code does not include this header.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "win32.h"
+
+namespace platform::testing {
+
+// The next call of the named layer function (for instance "ReadFile", "HeapAlloc",
+// "CryptHashData", "CreateWindowExW") fails with the given error, as GetLastError then reports it.
+// Several faults may be queued; each is used once.
+void failNext(const char* function, DWORD error);
+void clearFaults();
+
+// Answers for the next file dialogs that the null backend runs, in order. A choice is the full
+// path that the person picked; a cancel closes the dialog without one. With nothing scripted,
+// a file dialog is cancelled.
+void scriptFileChoice(const std::wstring& path);
+void scriptFileCancel();
+void clearFileScript();
+
+// What the last file dialog was asked to show: its title, filter text, proposed name, flags.
+struct FileDialogSeen {
+    bool save = false;
+    HWND owner = nullptr;
+    std::wstring proposedName;
+    std::wstring filterName;
+    std::wstring filterPattern;
+    DWORD flags = 0;
+    int count = 0;  // dialogs run since the last clearFileScript
+};
+const FileDialogSeen& lastFileDialog();
+
+// Destroys every window, empties the thread's queue and forgets a posted quit, so that each test
+// starts from a fresh model. Registered window classes stay.
+void resetWindows();
+
+// What the null backend does when the program waits for input and the queue is empty: the
+// handler may post messages (or a quit). Without one, the null backend waits for ever, as a
+// headless program with nobody at it does.
+void setIdleHandler(std::function<void()> handler);
+
+}  // namespace platform::testing

@@ -1,0 +1,35 @@
+// The model's entry points for a person's input. A view backend reports input only through these,
+// never by calling a window or dialog procedure itself; each becomes a message in the thread's queue
+// (or, for an edit, the control's new text and its notification).
+#pragma once
+
+#include <string>
+
+#include "win32.h"
+
+namespace user32::input {
+
+// Modifier bits for key().
+constexpr unsigned kShift = 1;
+constexpr unsigned kControl = 2;
+constexpr unsigned kAlt = 4;
+
+// A mouse click on a button (posted as BM_CLICK to it). Ignored for a disabled window.
+void click(HWND control);
+
+// A key going down or up in a top-level window: it is addressed to the control that has the
+// focus there (or to the window itself), as WM_KEYDOWN/WM_KEYUP, or WM_SYSKEYDOWN/WM_SYSKEYUP
+// with Alt. ch is the character the key types, or 0; TranslateMessage turns it into WM_CHAR or
+// WM_SYSCHAR.
+void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down);
+
+// The close box (or the window manager's close request) of a top-level window.
+void closeRequest(HWND topLevel);
+
+// The person changed an edit control's text in the view (typing, pasting, deleting).
+void textEdited(HWND edit, const std::wstring& text);
+
+// The view moved the keyboard focus to this control (for instance by a mouse click into it).
+void focusIn(HWND control);
+
+}  // namespace user32::input

@@ -1,0 +1,54 @@
+// The window model: every window, dialog and control is a record here, and HWND is a handle to it.
+// The model is the truth and runs without a display; a view backend only draws what it holds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "win32.h"
+
+namespace user32 {
+
+enum class Kind { Frame, Dialog, Button, Edit, Static };
+
+struct Window {
+    HWND handle = nullptr;
+    Kind kind = Kind::Frame;
+    std::wstring className;
+    WNDPROC wndProc = nullptr;  // the class's procedure (a dialog's is the layer's default dialog procedure)
+    DLGPROC dlgProc = nullptr;  // dialogs only
+    int id = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    std::wstring text;
+    UINT check = BST_UNCHECKED;
+    bool enabled = true;
+    bool visible = false;
+    int showState = SW_HIDE;     // the last ShowWindow command that made it visible or hid it
+    HWND parent = nullptr;       // a control's dialog
+    HWND owner = nullptr;        // a top-level window's owner
+    std::vector<HWND> children;  // in template order: Z and tab order
+    RECT rect{};                 // pixels: a control's place in its dialog; a top-level's client size
+    HICON icon = nullptr;        // a top-level's icon (from its class), or null
+    WORD bitmapId = 0;           // an SS_BITMAP static's picture
+    WORD menuId = 0;             // a frame's class menu
+    int baseUnitX = 0;           // a dialog's font base units, in pixels
+    int baseUnitY = 0;
+    std::wstring fontFace;       // a dialog's font
+    int fontPointSize = 0;
+    HWND focus = nullptr;        // a dialog's control that has (or last had) the focus
+    bool modal = false;
+    bool ended = false;
+    INT_PTR result = 0;
+};
+
+// The record behind a handle, or null for a handle that names no window (destroyed, or never made).
+Window* find(HWND hwnd);
+
+// The top-level window (dialog or frame) that holds hwnd, or hwnd itself when it is top-level.
+HWND topLevelOf(HWND hwnd);
+
+// Every live top-level window, in creation order.
+std::vector<HWND> topLevelWindows();
+
+}  // namespace user32
