@@ -1,0 +1,8 @@
+// Definitions of the program-wide globals.
+#include "globals.h"
+
+HINSTANCE g_instance = nullptr;
+HWND g_mainDialog = nullptr;
+WCHAR g_selectedPath[MAX_PATH] = {0};
+WCHAR g_titleText[100] = {0};
+WCHAR g_frameClassName[100] = {0};
