@@ -5,9 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "resdata.h"
 #include "win32.h"
 
 namespace user32 {
+
+// The program's module: the instance handle that wWinMain gets and the resources loaded from it.
+HINSTANCE moduleInstance();
+
+// The resource behind an HICON that LoadIconW gave for one of the module's icon groups (a whole
+// .ico file), or null for a system icon.
+const res::Blob* iconBlob(HICON icon);
+
+// The module's bitmap resource with this number (a whole .bmp file), or null.
+const res::Blob* bitmapBlob(WORD id);
 
 enum class Kind { Frame, Dialog, Button, Edit, Static };
 

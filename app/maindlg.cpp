@@ -1,0 +1,71 @@
+// The main dialog's commands and the About box.
+#include "analysis.h"
+#include "app.h"
+#include "globals.h"
+#include "online.h"
+#include "outputs.h"
+#include "resource.h"
+
+static void ShowDetailsDialog(HWND dialog)
+{
+    GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
+    DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_DETAILS), dialog, DetailsDlgProc, 0);
+}
+
+static INT_PTR OnMainCommand(HWND hwnd, WORD command)
+{
+    switch (command) {
+    case IDOK:
+    case IDCANCEL:
+        EndDialog(hwnd, command);
+        PostQuitMessage(0);
+        return TRUE;
+    case IDC_SELECT:
+        RunAnalysisPass(hwnd);
+        return FALSE;
+    case IDC_ABOUT:
+        DialogBoxParamW(g_instance, MAKEINTRESOURCEW(IDD_ABOUT), hwnd, AboutDlgProc, 0);
+        return FALSE;
+    case IDC_SAVE_AS:
+        SaveReport(hwnd);
+        return FALSE;
+    case IDC_CHECK_ONLINE:
+        OpenOnlineReport(hwnd);
+        return FALSE;
+    case IDC_DETAILS:
+        ShowDetailsDialog(hwnd);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK MainDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        return OnMainCommand(hwnd, LOWORD(wParam));
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR CALLBACK AboutDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+            EndDialog(hwnd, LOWORD(wParam));
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}

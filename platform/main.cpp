@@ -1,0 +1,40 @@
+// The Linux entry point: chooses the view, then calls the program's wWinMain with the module's
+// instance and the show state, as the Windows start-up code does.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "user32/model.h"
+#include "view/backend.h"
+#include "win32.h"
+
+namespace {
+
+bool haveDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // QUINTARROW_VIEW=null runs the program headless on the null view, which draws nothing.
+    const char* choice = std::getenv("QUINTARROW_VIEW");
+    if (choice != nullptr && std::strcmp(choice, "null") == 0) {
+        view::install(view::makeNullBackend());
+    } else {
+        if (!haveDisplay()) {
+            std::fprintf(stderr,
+                         "quintarrow: no display to show its window on; start it from a desktop session, "
+                         "or headless with: xvfb-run -a %s\n",
+                         argv[0]);
+            return 1;
+        }
+        view::install(view::makeQtBackend(argc, argv));
+    }
+    static WCHAR commandLine[] = L"";
+    return wWinMain(user32::moduleInstance(), nullptr, commandLine, SW_SHOWDEFAULT);
+}

@@ -1,0 +1,40 @@
+// What the parts of the window model share among themselves (not seen by backends or the program).
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "user32/model.h"
+#include "view/backend.h"
+
+namespace user32 {
+
+// Adds a record to the window table and gives it its handle.
+HWND addWindow(std::unique_ptr<Window> window);
+
+// Moves the keyboard focus; fromView is true when the view already shows it there.
+HWND moveFocus(HWND hwnd, bool fromView);
+
+// The shift, control and alt state of the last key event, for GetKeyState.
+void setModifierState(unsigned modifiers);
+
+// Window procedures of the built-in classes.
+LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// Resources of the module.
+const res::Dialog* findDialogTemplate(HINSTANCE instance, LPCWSTR name);
+bool bitmapSize(WORD id, int& width, int& height);
+
+// Empties the queue and forgets a posted quit.
+void resetQueue();
+
+// Rounds a * b / c to the nearest, as MulDiv does for the positive values used here.
+inline int mulDiv(int a, int b, int c) {
+    const long long p = static_cast<long long>(a) * b;
+    return static_cast<int>(p >= 0 ? (p + c / 2) / c : (p - c / 2) / c);
+}
+
+}  // namespace user32

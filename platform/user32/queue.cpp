@@ -1,0 +1,218 @@
+// The thread's message queue, key translation, accelerators, and the entry points by which a
+// view reports a person's input.
+#include <chrono>
+#include <deque>
+
+#include "user32/input.h"
+#include "user32/internal.h"
+
+namespace user32 {
+
+namespace {
+
+struct Queue {
+    std::deque<MSG> messages;
+    bool quitPosted = false;
+    int quitCode = 0;
+    unsigned modifiers = 0;
+};
+
+Queue& queue() {
+    static Queue q;
+    return q;
+}
+
+DWORD tickCount() {
+    using namespace std::chrono;
+    return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Key messages carry the typed character above the 32 bits that Windows defines for their lParam,
+// so that TranslateMessage can make WM_CHAR without a keyboard layout of its own.
+constexpr int kCharShift = 32;
+constexpr LPARAM kAltBit = 1L << 29;
+
+bool matchesFilter(const MSG& m, HWND hwnd, UINT low, UINT high) {
+    if (hwnd != nullptr && m.hwnd != hwnd && topLevelOf(m.hwnd) != hwnd) return false;
+    if (low == 0 && high == 0) return true;
+    return m.message >= low && m.message <= high;
+}
+
+bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
+    auto& q = queue();
+    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+        if (!matchesFilter(*it, hwnd, low, high)) continue;
+        *out = *it;
+        if (remove) q.messages.erase(it);
+        return true;
+    }
+    if (q.quitPosted && (low == 0 && high == 0 ? true : (WM_QUIT >= low && WM_QUIT <= high))) {
+        *out = MSG{};
+        out->message = WM_QUIT;
+        out->wParam = static_cast<WPARAM>(q.quitCode);
+        out->time = tickCount();
+        if (remove) q.quitPosted = false;
+        return true;
+    }
+    return false;
+}
+
+bool enabledForInput(HWND hwnd) {
+    for (Window* w = find(hwnd); w != nullptr; w = find(w->parent))
+        if (!w->enabled) return false;
+    return find(hwnd) != nullptr;
+}
+
+}  // namespace
+
+void resetQueue() {
+    auto& q = queue();
+    q.messages.clear();
+    q.quitPosted = false;
+    q.quitCode = 0;
+    q.modifiers = 0;
+}
+
+void setModifierState(unsigned modifiers) { queue().modifiers = modifiers; }
+
+}  // namespace user32
+
+BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (hwnd != nullptr && user32::find(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return FALSE;
+    }
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = user32::tickCount();
+    user32::queue().messages.push_back(m);
+    return TRUE;
+}
+
+void PostQuitMessage(int exitCode) {
+    auto& q = user32::queue();
+    q.quitPosted = true;
+    q.quitCode = exitCode;
+}
+
+BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT low, UINT high) {
+    if (msg == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return -1;
+    }
+    while (!user32::takeMessage(msg, hwnd, low, high, true)) view::current().waitForInput();
+    return msg->message == WM_QUIT ? FALSE : TRUE;
+}
+
+BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {
+    if (msg == nullptr) return FALSE;
+    return user32::takeMessage(msg, hwnd, low, high, (removeFlags & PM_REMOVE) != 0) ? TRUE : FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg) {
+    if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    const auto ch = static_cast<wchar_t>(static_cast<unsigned long long>(msg->lParam) >> user32::kCharShift);
+    if (ch == 0) return FALSE;
+    const UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
+    PostMessageW(msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam & 0xFFFFFFFF);
+    return TRUE;
+}
+
+LRESULT DispatchMessageW(const MSG* msg) {
+    if (msg == nullptr || msg->hwnd == nullptr) return 0;
+    return SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+short GetKeyState(int vk) {
+    const unsigned mods = user32::queue().modifiers;
+    bool down = false;
+    switch (vk) {
+        case VK_SHIFT: down = mods & user32::input::kShift; break;
+        case VK_CONTROL: down = mods & user32::input::kControl; break;
+        case VK_MENU: down = mods & user32::input::kAlt; break;
+        default: break;
+    }
+    return down ? static_cast<short>(0x8000) : 0;
+}
+
+int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg) {
+    if (hwnd == nullptr || accel == nullptr || msg == nullptr) return 0;
+    const auto* table = reinterpret_cast<const res::AccelTable*>(accel);
+    const bool known = [&] {
+        for (size_t i = 0; i < res::kModule.acceleratorCount; ++i)
+            if (&res::kModule.accelerators[i] == table) return true;
+        return false;
+    }();
+    if (!known) {
+        SetLastError(ERROR_INVALID_ACCEL_HANDLE);
+        return 0;
+    }
+    const UINT m = msg->message;
+    const bool alt = (msg->lParam & user32::kAltBit) != 0;
+    for (size_t i = 0; i < table->count; ++i) {
+        const ACCEL& a = table->entries[i];
+        bool hit = false;
+        if (a.fVirt & FVIRTKEY) {
+            if ((m == WM_KEYDOWN || m == WM_SYSKEYDOWN) && msg->wParam == a.key) {
+                const bool shift = GetKeyState(VK_SHIFT) < 0, ctrl = GetKeyState(VK_CONTROL) < 0;
+                hit = shift == ((a.fVirt & FSHIFT) != 0) && ctrl == ((a.fVirt & FCONTROL) != 0) &&
+                      alt == ((a.fVirt & FALT) != 0);
+            }
+        } else if ((m == WM_CHAR || m == WM_SYSCHAR) && msg->wParam == a.key) {
+            // A character accelerator: with FALT it takes the character typed with Alt held.
+            hit = ((a.fVirt & FALT) != 0) == (m == WM_SYSCHAR);
+        }
+        if (hit) {
+            SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+namespace user32::input {
+
+void click(HWND control) {
+    if (enabledForInput(control)) PostMessageW(control, BM_CLICK, 0, 0);
+}
+
+void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
+    Window* top = find(topLevel);
+    if (top == nullptr || !top->enabled) return;
+    setModifierState(modifiers);
+    HWND target = topLevel;
+    if (Window* f = find(top->focus); f != nullptr && f->parent == topLevel && enabledForInput(top->focus))
+        target = top->focus;
+    const bool alt = modifiers & kAlt;
+    UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
+    LPARAM lParam = 1;
+    if (alt) lParam |= kAltBit;
+    if (!down) lParam |= (1L << 30) | (1L << 31);
+    if (down && ch != 0) lParam |= static_cast<LPARAM>(static_cast<unsigned long long>(ch) << kCharShift);
+    PostMessageW(target, message, vk, lParam);
+}
+
+void closeRequest(HWND topLevel) {
+    if (enabledForInput(topLevel)) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void textEdited(HWND edit, const std::wstring& text) {
+    Window* w = find(edit);
+    if (w == nullptr || w->kind != Kind::Edit) return;
+    if ((w->style & ES_READONLY) || !enabledForInput(edit)) {
+        view::current().textChanged(edit);  // the view is put back to what the model holds
+        return;
+    }
+    if (w->text == text) return;
+    w->text = text;
+    SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+}
+
+void focusIn(HWND control) {
+    if (find(control) != nullptr) moveFocus(control, true);
+}
+
+}  // namespace user32::input

@@ -1,0 +1,108 @@
+// The null backend: draws nothing, keeps the little state a view has of its own (an edit's
+// typing), answers file dialogs from a script, and serves tests and headless runs.
+#include <unistd.h>
+
+#include <deque>
+
+#include "testing.h"
+#include "user32/input.h"
+#include "user32/model.h"
+#include "view/backend.h"
+
+namespace {
+
+struct ScriptedAnswer {
+    bool choose;
+    std::wstring path;
+};
+
+std::deque<ScriptedAnswer>& script() {
+    static std::deque<ScriptedAnswer> answers;
+    return answers;
+}
+
+platform::testing::FileDialogSeen& seen() {
+    static platform::testing::FileDialogSeen last;
+    return last;
+}
+
+std::function<void()>& idleHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
+class NullBackend final : public view::Backend {
+public:
+    const char* name() const override { return "null"; }
+
+    // The base units of "MS Shell Dlg" 8 pt on the desktop the program was designed on.
+    void baseUnits(const std::wstring&, int, int, int& cx, int& cy) override {
+        cx = 6;
+        cy = 13;
+    }
+
+    void create(HWND) override {}
+    void destroy(HWND) override {}
+    void show(HWND, int) override {}
+    void textChanged(HWND) override {}
+    void checkChanged(HWND) override {}
+    void enabledChanged(HWND) override {}
+    void focusChanged(HWND) override {}
+
+    // Typing goes to the end of the text, Backspace takes the last character: enough of an edit
+    // for a test to type into the path field.
+    void editKey(HWND edit, UINT vk, unsigned) override {
+        const user32::Window* w = user32::find(edit);
+        if (w == nullptr || vk != VK_BACK || w->text.empty()) return;
+        user32::input::textEdited(edit, w->text.substr(0, w->text.size() - 1));
+    }
+
+    void editChar(HWND edit, wchar_t ch) override {
+        const user32::Window* w = user32::find(edit);
+        if (w != nullptr) user32::input::textEdited(edit, w->text + ch);
+    }
+
+    void waitForInput() override {
+        if (idleHandler()) {
+            idleHandler()();
+            return;
+        }
+        pause();  // nobody is at a headless program: it waits as a real one would
+    }
+
+    bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
+        auto& s = seen();
+        s.save = request.save;
+        s.owner = request.owner;
+        s.proposedName = request.proposedName;
+        s.filterName = request.filterName;
+        s.filterPattern = request.filterPattern;
+        s.flags = (request.fileMustExist ? OFN_FILEMUSTEXIST : 0) | (request.pathMustExist ? OFN_PATHMUSTEXIST : 0);
+        s.count += 1;
+        if (script().empty()) return false;
+        ScriptedAnswer answer = script().front();
+        script().pop_front();
+        if (!answer.choose) return false;
+        chosen = answer.path;
+        return true;
+    }
+};
+
+}  // namespace
+
+namespace view {
+std::unique_ptr<Backend> makeNullBackend() { return std::make_unique<NullBackend>(); }
+}  // namespace view
+
+namespace platform::testing {
+
+void scriptFileChoice(const std::wstring& path) { script().push_back({true, path}); }
+void scriptFileCancel() { script().push_back({false, {}}); }
+void clearFileScript() {
+    script().clear();
+    seen() = FileDialogSeen{};
+}
+const FileDialogSeen& lastFileDialog() { return seen(); }
+void setIdleHandler(std::function<void()> handler) { idleHandler() = std::move(handler); }
+
+}  // namespace platform::testing
