@@ -1,0 +1,110 @@
+// The five message digests through the CryptoAPI, shown as lower-case hexadecimal: one body,
+// parameterised by the algorithm and the result field.
+#include "analysis.h"
+
+#include <cstring>
+
+#include "resource.h"
+
+// CryptHashData takes a 32-bit length, so data of 4 GiB or more is hashed in pieces of this size.
+// Anything below it is hashed by a single call.
+#define HASH_PIECE_SIZE 0x80000000u
+
+static DWORD HashAllData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
+{
+    SIZE_T done = 0;
+
+    // Empty data still gets its one (empty) call.
+    do {
+        SIZE_T remaining = length - done;
+        DWORD piece = remaining < HASH_PIECE_SIZE ? (DWORD)remaining : HASH_PIECE_SIZE;
+        if (!CryptHashData(hash, data + done, piece, 0))
+            return GetLastError();
+        done += piece;
+    } while (done < length);
+    return 0;
+}
+
+DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+{
+    static const char hexDigits[] = "0123456789abcdef";
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    BYTE digest[2048];
+    DWORD digestLength = 0;
+    WCHAR pair[2048];
+    DWORD status;
+    DWORD i;
+
+    memset(pair, 0, sizeof(pair));
+
+    if (!CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return GetLastError();
+
+    if (!CryptCreateHash(provider, algorithm, 0, 0, &hash)) {
+        status = GetLastError();
+        CryptReleaseContext(provider, 0);
+        return status;
+    }
+
+    status = HashAllData(hash, data, length);
+    if (status != 0) {
+        CryptDestroyHash(hash);
+        CryptReleaseContext(provider, 0);
+        return status;
+    }
+
+    digestLength = sizeof(digest);
+    if (!CryptGetHashParam(hash, HP_HASHVAL, digest, &digestLength, 0)) {
+        status = GetLastError();
+    } else {
+        text[0] = L'\0';
+        for (i = 0; i < digestLength; i++) {
+            BYTE v = digest[i];
+            swprintf_s(pair, 2048, L"%c%c", (int)hexDigits[v >> 4], (int)hexDigits[v & 0x0F]);
+            wcscat_s(text, capacity, pair);
+        }
+        status = 0;
+    }
+
+    CryptDestroyHash(hash);
+    CryptReleaseContext(provider, 0);
+    return status;
+}
+
+DWORD ShowDigest(HWND dialog, int control, ALG_ID algorithm, const BYTE* data, SIZE_T length)
+{
+    WCHAR text[DIGEST_TEXT_SIZE];
+    DWORD status;
+
+    memset(text, 0, sizeof(text));
+    status = FormatDigestText(algorithm, data, length, text, DIGEST_TEXT_SIZE);
+    if (status == 0)
+        SetDlgItemTextW(dialog, control, text);
+    return status;
+}
+
+DWORD ShowMd5(HWND dialog, const BYTE* data, SIZE_T length)
+{
+    return ShowDigest(dialog, IDC_MD5, CALG_MD5, data, length);
+}
+
+DWORD ShowSha1(HWND dialog, const BYTE* data, SIZE_T length)
+{
+    return ShowDigest(dialog, IDC_SHA1, CALG_SHA1, data, length);
+}
+
+DWORD ShowSha256(HWND dialog, const BYTE* data, SIZE_T length)
+{
+    return ShowDigest(dialog, IDC_SHA256, CALG_SHA_256, data, length);
+}
+
+DWORD ShowSha384(HWND dialog, const BYTE* data, SIZE_T length)
+{
+    return ShowDigest(dialog, IDC_SHA384, CALG_SHA_384, data, length);
+}
+
+DWORD ShowSha512(HWND dialog, const BYTE* data, SIZE_T length)
+{
+    return ShowDigest(dialog, IDC_SHA512, CALG_SHA_512, data, length);
+}
