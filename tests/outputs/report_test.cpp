@@ -1,0 +1,354 @@
+// The text report: its bytes, the save request, and what a failing or odd target leaves behind.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "child.h"
+#include "globals.h"
+#include "outputs.h"
+#include "resource.h"
+#include "support.h"
+#include "testing.h"
+
+namespace {
+
+using platform::testing::failNext;
+using platform::testing::scriptFileCancel;
+using platform::testing::scriptFileChoice;
+
+const std::string kHeader =
+    "Quintarrow - Show Hash info on any file.\n"
+    "Include MD5, SHA1, SHA256, SHA512 and more info on the file.\n";
+
+// The report of the file holding "abc", under whatever the path field shows.
+std::string abcReport(const std::string& fileNameEntry)
+{
+    return kHeader + "\nFile Name: " + fileNameEntry +
+           "\nFile Size: 3 bytes."
+           "\nFile Ext: txt"
+           "\nCRC32: 0x352441C2"
+           "\nEntropy: 1.58"
+           "\nMD5: 900150983cd24fb0d6963f7d28e17f72"
+           "\nSHA1: a9993e364706816aba3e25717850c26c9cd0d89d"
+           "\nSHA256: ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"
+           "\nSHA384: cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"
+           "\nSHA512: ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+}
+
+const std::string kEmptyReport = kHeader +
+                                 "\nFile Name: \nFile Size: \nFile Ext: \nCRC32: \nEntropy: \nMD5: \nSHA1: "
+                                 "\nSHA256: \nSHA384: \nSHA512: ";
+
+const std::string kOldContent = std::string(3000, 'o') + "\nan earlier report that must survive\n";
+
+class Report : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        main_ = qtest::createMainDialog();
+        ASSERT_NE(main_, nullptr);
+    }
+
+    // The Select command on a file holding "abc"; gives its path.
+    std::string analyseAbc()
+    {
+        const std::string path = dir_.write("abc.txt", "abc");
+        scriptFileChoice(qtest::wide(path));
+        SendMessageW(main_, WM_COMMAND, MAKEWPARAM(IDC_SELECT, BN_CLICKED), 0);
+        EXPECT_EQ(qtest::itemText(main_, IDC_SHA256),
+                  L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+        return path;
+    }
+
+    BOOL saveAs(const std::string& target)
+    {
+        scriptFileChoice(qtest::wide(target));
+        return SaveReport(main_);
+    }
+
+    HWND main_ = nullptr;
+    qtest::TempDir dir_;
+};
+
+TEST_F(Report, OfTheAnalysedFileIsExactlyItsFieldsUnderTheirLabels)
+{
+    const std::string abc = analyseAbc();
+    const std::string target = dir_.file("report.txt");
+    ASSERT_EQ(saveAs(target), TRUE);
+
+    const std::string report = qtest::readFile(target);
+    EXPECT_EQ(report, abcReport(abc));
+    // The example's 595 bytes hold a path of 15 characters; ours is the temporary file's.
+    EXPECT_EQ(report.size(), 595 - 15 + abc.size());
+    EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 12);
+    EXPECT_EQ(report.find('\r'), std::string::npos);
+    EXPECT_EQ(report.back(), 'f');
+    // Nothing is left beside the report.
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "report.txt"}));
+}
+
+TEST_F(Report, AsksForATextFileNamedQuintarrowOwnedByTheMainDialog)
+{
+    ASSERT_EQ(saveAs(dir_.file("any")), TRUE);
+    const auto& seen = platform::testing::lastFileDialog();
+    EXPECT_TRUE(seen.save);
+    EXPECT_EQ(seen.owner, g_mainDialog);
+    EXPECT_EQ(seen.proposedName, L"quintarrow.txt");
+    EXPECT_EQ(seen.filterName, L"Text");
+    EXPECT_EQ(seen.filterPattern, L"*.txt");
+    EXPECT_EQ(seen.flags, static_cast<DWORD>(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST));
+    EXPECT_EQ(seen.count, 1);
+}
+
+TEST_F(Report, OfAnEmptyWindowIsTheHeaderAndTheTenLabels)
+{
+    // Through the Save As... command, as the person starts it.
+    const std::string target = dir_.file("empty.txt");
+    scriptFileChoice(qtest::wide(target));
+    SendMessageW(main_, WM_COMMAND, MAKEWPARAM(IDC_SAVE_AS, BN_CLICKED), 0);
+    const std::string report = qtest::readFile(target);
+    EXPECT_EQ(report, kEmptyReport);
+    EXPECT_EQ(report.size(), 195u);
+}
+
+TEST_F(Report, TakesTheEditedPathWhileTheResultsStayThoseOfTheLastAnalysis)
+{
+    analyseAbc();
+    SetDlgItemTextW(main_, IDC_PATH, L"/somewhere/else.bin");
+    const std::string target = dir_.file("edited.txt");
+    ASSERT_EQ(saveAs(target), TRUE);
+    EXPECT_EQ(qtest::readFile(target), abcReport("/somewhere/else.bin"));
+}
+
+TEST_F(Report, CancelledDialogTouchesNothing)
+{
+    analyseAbc();
+    scriptFileCancel();
+    EXPECT_EQ(SaveReport(main_), 0);
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt"}));
+}
+
+TEST_F(Report, NameWithoutExtensionGetsNone)
+{
+    ASSERT_EQ(saveAs(dir_.file("report")), TRUE);
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"report"}));
+    EXPECT_EQ(qtest::readFile(dir_.file("report")), kEmptyReport);
+}
+
+TEST_F(Report, ReplacesAnExistingFileWithoutAPrompt)
+{
+    const std::string target = dir_.write("old.txt", kOldContent);
+    ASSERT_EQ(saveAs(target), TRUE);
+    EXPECT_EQ(qtest::readFile(target), kEmptyReport);
+    EXPECT_EQ(platform::testing::lastFileDialog().count, 1);
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"old.txt"}));
+}
+
+// The File Name entry is the path field's UTF-8, cut to 2047 bytes on a character's boundary.
+TEST_F(Report, PathFieldIsWrittenAsUtf8CutToWholeCharacters)
+{
+    struct Case {
+        std::wstring field;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {L"/tmp/Gr\u00fc\u00dfe \u2603 \U0001F600.txt", "/tmp/Gr\xc3\xbc\xc3\x9f" "e \xe2\x98\x83 \xf0\x9f\x98\x80.txt"},
+        // A name byte that is not UTF-8 goes back out as the same byte.
+        {L"/x/\xDCE9t\xDCE9.txt", "/x/\xe9t\xe9.txt"},
+        {std::wstring(2047, L'a') + L"b", std::string(2047, 'a')},
+        {std::wstring(2045, L'a') + L"\u00e9", std::string(2045, 'a') + "\xc3\xa9"},
+        {std::wstring(2046, L'a') + L"\u00e9", std::string(2046, 'a')},
+        {std::wstring(2045, L'a') + L"\u20ac", std::string(2045, 'a')},
+        {std::wstring(2044, L'a') + L"\U0001F600", std::string(2044, 'a')},
+        {std::wstring(2043, L'a') + L"\U0001F600", std::string(2043, 'a') + "\xf0\x9f\x98\x80"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SetDlgItemTextW(main_, IDC_PATH, c.field.c_str());
+        const std::string target = dir_.file("cut" + std::to_string(n++));
+        ASSERT_EQ(saveAs(target), TRUE);
+        const std::string report = qtest::readFile(target);
+        const std::string expected = kHeader + "\nFile Name: " + c.entry + "\nFile Size: ";
+        EXPECT_EQ(report.substr(0, expected.size()), expected) << n;
+        EXPECT_EQ(report.size(), kEmptyReport.size() + c.entry.size()) << n;
+    }
+}
+
+// A step of the save that fails leaves the target as it was and nothing beside it.
+TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
+{
+    analyseAbc();
+    struct Case {
+        const char* function;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"WriteFile", ERROR_DISK_FULL},
+        {"FlushFileBuffers", ERROR_WRITE_FAULT},
+        {"CloseHandle", ERROR_WRITE_FAULT},
+        {"MoveFileExW", ERROR_ACCESS_DENIED},
+        {"CreateFileW", ERROR_ACCESS_DENIED},
+        {"GetFileAttributesExW", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        const std::string existing = dir_.write("existing.txt", kOldContent);
+        failNext(c.function, c.error);
+        EXPECT_EQ(saveAs(existing), 0) << c.function;
+        EXPECT_EQ(qtest::readFile(existing), kOldContent) << c.function;
+
+        failNext(c.function, c.error);
+        EXPECT_EQ(saveAs(dir_.file("new.txt")), 0) << c.function;
+        EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "existing.txt"})) << c.function;
+        platform::testing::clearFaults();
+    }
+}
+
+// A file-size limit makes a real write fail part way (short, then refused), at every stage of
+// the report; one byte more than the report and it is saved whole.
+TEST_F(Report, WritesCutShortByAFileSizeLimitLeaveNoReport)
+{
+    const std::string abc = analyseAbc();
+    const rlim_t whole = abcReport(abc).size();
+    const rlim_t limits[] = {0, 1, 101, 102, 103, 300, whole - 1};
+    for (const rlim_t limit : limits) {
+        const std::string existing = dir_.write("existing.txt", kOldContent);
+        const auto child = outtest::runInChild([&](int) {
+            signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
+            const rlimit fileSize{limit, limit};
+            if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 100;
+            const BOOL created = saveAs(dir_.file("new.txt"));
+            const BOOL replaced = saveAs(existing);
+            return (created ? 1 : 0) | (replaced ? 2 : 0);
+        });
+        EXPECT_EQ(child.exitCode, 0) << "limit " << limit;
+        EXPECT_EQ(qtest::readFile(existing), kOldContent) << "limit " << limit;
+        EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "existing.txt"}))
+            << "limit " << limit;
+    }
+
+    const std::string existing = dir_.write("existing.txt", kOldContent);
+    const auto child = outtest::runInChild([&](int) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{whole, whole};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 100;
+        return saveAs(existing) ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(qtest::readFile(existing), abcReport(abc));
+}
+
+// Targets that are not plain files: nothing is written through them, nothing of theirs removed,
+// and the save does not wait on them.
+TEST_F(Report, FifoOrFolderTargetIsNeitherWrittenNorRemoved)
+{
+    analyseAbc();
+    const std::string fifo = dir_.file("pipe.txt");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+    const std::string folder = dir_.file("folder.txt");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string fifoLink = dir_.file("fifo-link.txt");
+    ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
+
+    for (const std::string& target : {fifo, folder}) {
+        const auto child = outtest::runInChild([&](int) { return saveAs(target) ? 1 : 0; }, 10);
+        EXPECT_EQ(child.exitCode, 0) << target << " signal " << child.signal;
+    }
+    struct stat st{};
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(outtest::namesIn(folder), std::set<std::string>{});
+
+    // A link is a name of its own: the report takes the link's place, and what the link led to
+    // (here the FIFO) is left alone.
+    const auto child = outtest::runInChild([&](int) { return saveAs(fifoLink) ? 0 : 1; }, 10);
+    EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal;
+    ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat(fifoLink.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(outtest::namesIn(dir_.path()),
+              (std::set<std::string>{"abc.txt", "pipe.txt", "folder.txt", "fifo-link.txt"}));
+}
+
+TEST_F(Report, LinkTargetIsReplacedByTheReportAndWhatItLedToKept)
+{
+    const std::string real = dir_.write("real.txt", kOldContent);
+    const std::string link = dir_.file("link.txt");
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    const std::string dangling = dir_.file("dangling.txt");
+    ASSERT_EQ(symlink(dir_.file("nowhere/made.txt").c_str(), dangling.c_str()), 0);
+
+    for (const std::string& target : {link, dangling}) {
+        ASSERT_EQ(saveAs(target), TRUE) << target;
+        struct stat st{};
+        ASSERT_EQ(lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << target;
+        EXPECT_EQ(qtest::readFile(target), kEmptyReport) << target;
+    }
+    EXPECT_EQ(qtest::readFile(real), kOldContent);
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"real.txt", "link.txt", "dangling.txt"}));
+}
+
+// As a user without rights: a file we may not write, or a folder we may not add to, keeps what
+// it holds, and the save says it failed; where we may create, the report is ours.
+TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
+{
+    struct Case {
+        const char* name;
+        mode_t folderMode;
+        bool existing;
+        mode_t fileMode;
+        BOOL saved;
+    };
+    const Case cases[] = {
+        {"file not writable", 0777, true, 0644, 0},
+        {"folder not writable, file writable", 0755, true, 0666, 0},
+        {"folder not writable, no file", 0755, false, 0, 0},
+        {"folder writable, no file", 0777, false, 0, 1},
+        {"folder and file writable", 0777, true, 0666, 1},
+    };
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = dir_.file("rights" + std::to_string(n++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        const std::string target = folder + "/report.txt";
+        if (c.existing) {
+            dir_.write(target.substr(dir_.path().size() + 1), kOldContent);
+            ASSERT_EQ(chmod(target.c_str(), c.fileMode), 0);
+        }
+        ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
+
+        const auto child = outtest::runInChild([&](int) {
+            if (!outtest::becomeNobody()) return 100;
+            return saveAs(target) ? 1 : 0;
+        });
+        EXPECT_EQ(child.exitCode, c.saved) << c.name;
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+        struct stat st{};
+        if (c.saved) {
+            EXPECT_EQ(qtest::readFile(target), kEmptyReport) << c.name;
+            ASSERT_EQ(lstat(target.c_str(), &st), 0);
+            EXPECT_EQ(st.st_uid, 65534u) << c.name;
+            EXPECT_EQ(st.st_mode & 0777, 0666u & ~[] { const mode_t m = umask(0); umask(m); return m; }())
+                << c.name;
+        } else if (c.existing) {
+            EXPECT_EQ(qtest::readFile(target), kOldContent) << c.name;
+        } else {
+            EXPECT_NE(lstat(target.c_str(), &st), 0) << c.name;
+        }
+        const std::set<std::string> expected =
+            c.existing || c.saved ? std::set<std::string>{"report.txt"} : std::set<std::string>{};
+        EXPECT_EQ(outtest::namesIn(folder), expected) << c.name;
+    }
+}
+
+}  // namespace
