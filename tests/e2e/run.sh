@@ -1,0 +1,122 @@
+#!/usr/bin/env bash
+# Runs the program under Xvfb as a person would: starts it, keeps a screenshot, uses its buttons
+# and keys, and checks how it ends. Usage: run.sh PROGRAM ARTIFACT_DIR
+set -euo pipefail
+program="$1"
+artifacts="$2"
+mkdir -p "$artifacts"
+
+if [ -z "${E2E_INSIDE_X:-}" ]; then
+    export E2E_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name"
+        failed=$((failed + 1))
+    fi
+}
+
+# Starts the program; sets pid and win (the main dialog's X window).
+start() {
+    "$program" >"$artifacts/program.log" 2>&1 &
+    pid=$!
+    win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ]
+}
+
+# Waits for the program to end (at most 10 s); sets code.
+finish() {
+    code=""
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && code=0 || code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    code=timeout
+}
+
+# Clicks at a point given in dialog units of the 309 x 256 main dialog.
+click_dialog_units() {
+    local x="$1" y="$2"
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
+}
+
+windows_of() { xdotool search --pid "$1" --onlyvisible --name '.' 2>/dev/null | wc -l; }
+
+# 1. It starts with one window, which we keep a picture of, and Exit ends it with code 0.
+check "the main dialog appears" start
+sleep 0.5
+import -window root "$artifacts/main-dialog.png" 2>/dev/null || xwd -root -silent >"$artifacts/main-dialog.xwd" || true
+check "exactly one window is shown" test "$(windows_of "$pid")" -eq 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+check "the dialog is wider than tall, as 309 x 256 dialog units" test "$WIDTH" -gt "$HEIGHT"
+click_dialog_units 271 239   # the middle of Exit
+finish
+check "Exit ends the program with code 0" test "$code" = 0
+
+# 2. Alt+F4 ends it too; Tab, Enter and Esc before it change nothing.
+start
+xdotool key --window "$win" Tab Return Escape
+sleep 0.3
+check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
+xdotool key --window "$win" alt+question alt+slash
+sleep 0.3
+check "Alt+? and Alt+/ open nothing" test "$(windows_of "$pid")" -eq 1
+xdotool key --window "$win" alt+F4
+finish
+check "Alt+F4 ends the program with code 0" test "$code" = 0
+
+# 3. About opens a second window while the first takes no input; Esc closes it.
+start
+click_dialog_units 212 239   # About
+sleep 0.5
+check "About opens its box" test "$(windows_of "$pid")" -eq 2
+import -window root "$artifacts/about-box.png" 2>/dev/null || true
+about=$(xdotool search --pid "$pid" --name '^About Quintarrow$' | head -n 1)
+xdotool key --window "$about" Escape
+sleep 0.5
+check "Esc closes the About box" test "$(windows_of "$pid")" -eq 1
+click_dialog_units 271 239
+finish
+check "Exit after About ends with code 0" test "$code" = 0
+
+# 4. Two copies run side by side.
+start
+first=$pid
+first_win=$win
+start
+check "a second copy shows its own window" test "$win" != "$first_win"
+win=$first_win
+click_dialog_units 271 239
+pid_second=$pid
+pid=$first
+finish
+check "the first copy ends with code 0" test "$code" = 0
+check "the second copy still runs" kill -0 "$pid_second"
+pid=$pid_second
+xdotool key --window "$(xdotool search --pid "$pid" --name '^Free Quintarrow$' | head -n 1)" alt+F4
+finish
+check "the second copy ends with code 0" test "$code" = 0
+
+echo "e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
