@@ -1,0 +1,382 @@
+// genart: draws the program's pictures, the 440 x 103 banner (banner.bmp) and the two-image icon
+// (quintarrow.ico), with a small pixel font of its own. Usage: genart <output dir>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Rgb {
+    double r, g, b;
+};
+
+Rgb mix(Rgb a, Rgb b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
+
+double clamp01(double v) { return std::min(1.0, std::max(0.0, v)); }
+
+uint8_t channel(double v) { return static_cast<uint8_t>(std::lround(clamp01(v) * 255.0)); }
+
+class Canvas {
+public:
+    Canvas(int w, int h) : w_(w), h_(h), px_(static_cast<size_t>(w) * h, Rgb{0, 0, 0}), alpha_(px_.size(), 1.0) {}
+    int width() const { return w_; }
+    int height() const { return h_; }
+    Rgb& at(int x, int y) { return px_[static_cast<size_t>(y) * w_ + x]; }
+    Rgb at(int x, int y) const { return px_[static_cast<size_t>(y) * w_ + x]; }
+    double& alpha(int x, int y) { return alpha_[static_cast<size_t>(y) * w_ + x]; }
+    double alpha(int x, int y) const { return alpha_[static_cast<size_t>(y) * w_ + x]; }
+    void blend(int x, int y, Rgb c, double a) {
+        if (x < 0 || y < 0 || x >= w_ || y >= h_ || a <= 0) return;
+        a = clamp01(a);
+        at(x, y) = mix(at(x, y), c, a);
+        alpha(x, y) = alpha(x, y) + (1 - alpha(x, y)) * a;
+    }
+
+private:
+    int w_, h_;
+    std::vector<Rgb> px_;
+    std::vector<double> alpha_;
+};
+
+// Distance from p to the segment a-b.
+double segmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double qx = ax + t * dx - px, qy = ay + t * dy - py;
+    return std::sqrt(qx * qx + qy * qy);
+}
+
+// An antialiased stroke of the given width; `fade` dims it towards its start, like a streak of light.
+void stroke(Canvas& c, double ax, double ay, double bx, double by, double width, Rgb colour, double strength,
+            bool fade) {
+    const int x0 = static_cast<int>(std::floor(std::min(ax, bx) - width - 1));
+    const int x1 = static_cast<int>(std::ceil(std::max(ax, bx) + width + 1));
+    const int y0 = static_cast<int>(std::floor(std::min(ay, by) - width - 1));
+    const int y1 = static_cast<int>(std::ceil(std::max(ay, by) + width + 1));
+    const double len = std::hypot(bx - ax, by - ay);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double d = segmentDistance(px, py, ax, ay, bx, by);
+            double a = clamp01(width / 2 + 0.5 - d);
+            if (fade && len > 0) a *= clamp01(((px - ax) * (bx - ax) + (py - ay) * (by - ay)) / (len * len));
+            c.blend(x, y, colour, a * strength);
+        }
+}
+
+// A streak ending in an arrowhead at b.
+void arrow(Canvas& c, double ax, double ay, double bx, double by, double width, Rgb colour, double strength) {
+    stroke(c, ax, ay, bx, by, width, colour, strength, true);
+    const double angle = std::atan2(by - ay, bx - ax);
+    const double head = width * 4.5;
+    for (double side : {-1.0, 1.0}) {
+        const double a = angle + side * 2.55;
+        stroke(c, bx, by, bx + std::cos(a) * head, by + std::sin(a) * head, width, colour, strength, false);
+    }
+}
+
+// A 5 x 7 pixel font holding just the letters of the product name.
+struct Glyph {
+    char ch;
+    std::array<const char*, 7> rows;
+};
+
+const Glyph kFont[] = {
+    {'Q', {".###.", "#...#", "#...#", "#...#", "#.#.#", "#..#.", ".##.#"}},
+    {'u', {".....", ".....", "#...#", "#...#", "#...#", "#..##", ".##.#"}},
+    {'i', {"#", ".", "#", "#", "#", "#", "#"}},
+    {'n', {".....", ".....", "#.##.", "##..#", "#...#", "#...#", "#...#"}},
+    {'t', {".#..", ".#..", "###.", ".#..", ".#..", ".#.#", "..#."}},
+    {'a', {".....", ".....", ".###.", "....#", ".####", "#...#", ".####"}},
+    {'r', {"....", "....", "#.##", "##..", "#...", "#...", "#..."}},
+    {'o', {".....", ".....", ".###.", "#...#", "#...#", "#...#", ".###."}},
+    {'w', {".....", ".....", "#...#", "#...#", "#.#.#", "#.#.#", ".#.#."}},
+};
+
+const Glyph& glyph(char ch) {
+    for (const Glyph& g : kFont)
+        if (g.ch == ch) return g;
+    std::cerr << "genart: no glyph for '" << ch << "'\n";
+    std::exit(1);
+}
+
+int glyphWidth(const Glyph& g) { return static_cast<int>(std::string(g.rows[0]).size()); }
+
+int textWidth(const std::string& text, int scale) {
+    int w = 0;
+    for (char ch : text) w += (glyphWidth(glyph(ch)) + 1) * scale;
+    return w - scale;
+}
+
+// Draws text with each font pixel a scale x scale square with slightly rounded corners, shaded from
+// top to bottom; a soft shadow first so the letters stand off the artwork.
+void drawText(Canvas& c, const std::string& text, int left, int top, int scale, Rgb topColour, Rgb bottomColour) {
+    const double radius = scale * 0.22;
+    auto cells = [&](auto&& paint) {
+        int x = left;
+        for (char ch : text) {
+            const Glyph& g = glyph(ch);
+            for (int row = 0; row < 7; ++row)
+                for (int col = 0; g.rows[row][col] != '\0'; ++col)
+                    if (g.rows[row][col] == '#') paint(x + col * scale, top + row * scale, row);
+            x += (glyphWidth(g) + 1) * scale;
+        }
+    };
+    // Rounded-square coverage of a pixel by a cell, by 4 x 4 supersampling.
+    auto coverage = [&](int px, int py, int cx, int cy, double grow) {
+        int hits = 0;
+        for (int sy = 0; sy < 4; ++sy)
+            for (int sx = 0; sx < 4; ++sx) {
+                const double x = px + (sx + 0.5) / 4 - cx, y = py + (sy + 0.5) / 4 - cy;
+                const double ex = std::max({-grow - x + radius, 0.0, x - (scale + grow - radius)});
+                const double ey = std::max({-grow - y + radius, 0.0, y - (scale + grow - radius)});
+                if (ex * ex + ey * ey <= radius * radius) ++hits;
+            }
+        return hits / 16.0;
+    };
+    cells([&](int cx, int cy, int) {
+        for (int py = cy - 3; py < cy + scale + 6; ++py)
+            for (int px = cx - 3; px < cx + scale + 6; ++px)
+                c.blend(px, py, Rgb{0, 0, 0.02}, coverage(px - 3, py - 3, cx, cy, 1.5) * 0.55);
+    });
+    cells([&](int cx, int cy, int row) {
+        for (int py = cy; py < cy + scale; ++py)
+            for (int px = cx; px < cx + scale; ++px) {
+                const double t = (row * scale + (py - cy)) / (7.0 * scale);
+                c.blend(px, py, mix(topColour, bottomColour, t), coverage(px, py, cx, cy, 0));
+            }
+    });
+}
+
+void put16(std::vector<uint8_t>& b, unsigned v) {
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+void put32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void bitmapInfoHeader(std::vector<uint8_t>& b, int width, int height, unsigned bits, uint32_t imageSize,
+                      int32_t pelsPerMetre) {
+    put32(b, 40);
+    put32(b, static_cast<uint32_t>(width));
+    put32(b, static_cast<uint32_t>(height));
+    put16(b, 1);
+    put16(b, bits);
+    put32(b, 0);  // BI_RGB
+    put32(b, imageSize);
+    put32(b, static_cast<uint32_t>(pelsPerMetre));
+    put32(b, static_cast<uint32_t>(pelsPerMetre));
+    put32(b, 0);
+    put32(b, 0);
+}
+
+Canvas banner() {
+    const int w = 440, h = 103;
+    Canvas c(w, h);
+    const Rgb deepBlue{0.03, 0.12, 0.38}, midnight{0.01, 0.03, 0.12}, black{0, 0, 0.01};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double t = (x + 0.35 * y) / (w + 0.35 * h);
+            Rgb col = t < 0.5 ? mix(deepBlue, midnight, t * 2) : mix(midnight, black, (t - 0.5) * 2);
+            // A faint glow behind where the name stands.
+            const double gx = (x - 210.0) / 190.0, gy = (y - 50.0) / 60.0;
+            col = mix(col, Rgb{0.10, 0.25, 0.55}, 0.35 * std::exp(-(gx * gx + gy * gy) * 2.2));
+            c.at(x, y) = col;
+        }
+    // Streaks of light flying up and to the right, each ending in an arrowhead.
+    const Rgb cyan{0.35, 0.80, 1.0}, pale{0.70, 0.85, 1.0}, violet{0.55, 0.50, 1.0};
+    arrow(c, -20, 110, 120, 22, 2.0, cyan, 0.55);
+    arrow(c, 40, 118, 175, 40, 1.4, pale, 0.35);
+    arrow(c, 250, 125, 395, 18, 2.2, violet, 0.45);
+    arrow(c, 310, 120, 428, 58, 1.3, cyan, 0.40);
+    arrow(c, 150, 130, 232, 86, 1.1, pale, 0.25);
+    // A few points of light.
+    const int stars[][2] = {{28, 14}, {75, 60}, {130, 88}, {198, 10}, {262, 92}, {318, 12}, {372, 84}, {414, 30},
+                            {96, 30}, {352, 44}, {236, 40}, {18, 82}};
+    for (const auto& s : stars) {
+        c.blend(s[0], s[1], pale, 0.8);
+        c.blend(s[0] + 1, s[1], pale, 0.3);
+        c.blend(s[0] - 1, s[1], pale, 0.3);
+        c.blend(s[0], s[1] + 1, pale, 0.3);
+        c.blend(s[0], s[1] - 1, pale, 0.3);
+    }
+    const std::string name = "Quintarrow";
+    const int scale = 7;
+    const int left = (w - textWidth(name, scale)) / 2;
+    const int top = (h - 7 * scale) / 2 - 2;
+    drawText(c, name, left, top, scale, Rgb{1.0, 1.0, 1.0}, Rgb{0.72, 0.86, 1.0});
+    // A thin rule under the name.
+    stroke(c, left, top + 7 * scale + 8, left + textWidth(name, scale), top + 7 * scale + 8, 1.0, cyan, 0.6, false);
+    return c;
+}
+
+std::vector<uint8_t> bmpFile(const Canvas& c) {
+    const int w = c.width(), h = c.height();
+    const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    const uint32_t imageSize = rowBytes * static_cast<uint32_t>(h);
+    std::vector<uint8_t> b;
+    b.push_back('B');
+    b.push_back('M');
+    put32(b, 14 + 40 + imageSize);
+    put16(b, 0);
+    put16(b, 0);
+    put32(b, 14 + 40);
+    bitmapInfoHeader(b, w, h, 24, imageSize, 3780);
+    for (int y = h - 1; y >= 0; --y) {  // rows bottom-up
+        uint32_t n = 0;
+        for (int x = 0; x < w; ++x, n += 3) {
+            const Rgb p = c.at(x, y);
+            b.push_back(channel(p.b));
+            b.push_back(channel(p.g));
+            b.push_back(channel(p.r));
+        }
+        for (; n < rowBytes; ++n) b.push_back(0);
+    }
+    return b;
+}
+
+// The icon's picture: a light arrow flying up and right across a dark blue disc, with transparency
+// outside the disc.
+Canvas iconPicture() {
+    const int n = 32;
+    Canvas c(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) c.alpha(x, y) = 0;
+    const Rgb rim{0.45, 0.75, 1.0}, deep{0.02, 0.10, 0.40}, dark{0.0, 0.02, 0.15};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int hits = 0;
+            for (int s = 0; s < 16; ++s) {
+                const double px = x + (s % 4 + 0.5) / 4 - 16, py = y + (s / 4 + 0.5) / 4 - 16;
+                if (px * px + py * py <= 15.5 * 15.5) ++hits;
+            }
+            if (hits == 0) continue;
+            const double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
+            Rgb col = mix(deep, dark, clamp01((x + y) / 62.0));
+            if (d > 13.8) col = rim;
+            c.at(x, y) = col;
+            c.alpha(x, y) = hits / 16.0;
+        }
+    arrow(c, 6, 26, 24, 8, 3.2, Rgb{0.95, 0.98, 1.0}, 1.0);
+    return c;
+}
+
+// A palette for the 4-bit image: transparent black first, then the blues and whites the picture uses.
+std::vector<Rgb> palette16() {
+    return {{0, 0, 0},          {0.0, 0.02, 0.15},  {0.01, 0.06, 0.28}, {0.02, 0.10, 0.40},
+            {0.05, 0.18, 0.50}, {0.15, 0.30, 0.60}, {0.25, 0.45, 0.75}, {0.45, 0.75, 1.0},
+            {0.60, 0.80, 1.0},  {0.75, 0.88, 1.0},  {0.88, 0.94, 1.0},  {0.95, 0.98, 1.0},
+            {1, 1, 1},          {0.30, 0.60, 0.90}, {0.10, 0.20, 0.35}, {0.50, 0.55, 0.65}};
+}
+
+// A palette for the 8-bit image: a 6 x 6 x 6 colour cube, then a ramp of blues for smooth shading.
+std::vector<Rgb> palette256() {
+    std::vector<Rgb> p;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) p.push_back({r / 5.0, g / 5.0, b / 5.0});
+    while (p.size() < 256) {
+        const double t = (p.size() - 216) / 39.0;
+        p.push_back(mix(Rgb{0.0, 0.02, 0.12}, Rgb{0.85, 0.93, 1.0}, t));
+    }
+    return p;
+}
+
+int nearest(const std::vector<Rgb>& pal, Rgb c) {
+    int best = 0;
+    double bestD = 1e9;
+    for (size_t i = 0; i < pal.size(); ++i) {
+        const double dr = pal[i].r - c.r, dg = pal[i].g - c.g, db = pal[i].b - c.b;
+        const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
+        if (d < bestD) bestD = d, best = static_cast<int>(i);
+    }
+    return best;
+}
+
+// One icon image: BITMAPINFOHEADER with doubled height, palette, XOR bitmap and AND mask, rows bottom-up.
+std::vector<uint8_t> iconImage(const Canvas& c, unsigned bits) {
+    const std::vector<Rgb> pal = bits == 4 ? palette16() : palette256();
+    const int n = c.width();
+    const uint32_t xorRow = ((static_cast<uint32_t>(n) * bits + 31) / 32) * 4;
+    const uint32_t andRow = ((static_cast<uint32_t>(n) + 31) / 32) * 4;
+    std::vector<uint8_t> b;
+    bitmapInfoHeader(b, n, 2 * n, bits, (xorRow + andRow) * static_cast<uint32_t>(n), 0);
+    for (const Rgb& p : pal) {
+        b.push_back(channel(p.b));
+        b.push_back(channel(p.g));
+        b.push_back(channel(p.r));
+        b.push_back(0);
+    }
+    for (int y = n - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(xorRow, 0);
+        for (int x = 0; x < n; ++x) {
+            const int index = c.alpha(x, y) >= 0.5 ? nearest(pal, c.at(x, y)) : 0;
+            if (bits == 4) row[static_cast<size_t>(x / 2)] |= static_cast<uint8_t>(x % 2 == 0 ? index << 4 : index);
+            else row[static_cast<size_t>(x)] = static_cast<uint8_t>(index);
+        }
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    for (int y = n - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(andRow, 0);
+        for (int x = 0; x < n; ++x)
+            if (c.alpha(x, y) < 0.5) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+std::vector<uint8_t> icoFile(const Canvas& c) {
+    const std::vector<uint8_t> images[] = {iconImage(c, 4), iconImage(c, 8)};
+    const unsigned bits[] = {4, 8};
+    std::vector<uint8_t> b;
+    put16(b, 0);
+    put16(b, 1);  // icon
+    put16(b, 2);
+    uint32_t offset = 6 + 16 * 2;
+    for (int i = 0; i < 2; ++i) {
+        b.push_back(32);
+        b.push_back(32);
+        b.push_back(bits[i] == 4 ? 16 : 0);  // colour count; 0 means 256 or more
+        b.push_back(0);
+        put16(b, 1);
+        put16(b, bits[i]);
+        put32(b, static_cast<uint32_t>(images[i].size()));
+        put32(b, offset);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& img : images) b.insert(b.end(), img.begin(), img.end());
+    return b;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "genart: cannot write " << path << "\n";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: genart <output dir>\n";
+        return 2;
+    }
+    const std::string dir = argv[1];
+    if (!writeFile(dir + "/banner.bmp", bmpFile(banner()))) return 1;
+    if (!writeFile(dir + "/quintarrow.ico", icoFile(iconPicture()))) return 1;
+    return 0;
+}
