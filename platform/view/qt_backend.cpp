@@ -1,0 +1,482 @@
+// The Qt view: draws the model's windows with Qt Widgets and reports a person's input back only
+// through user32::input. Qt itself moves no focus, presses no button and closes no window: every
+// key goes to the model's queue, and the model decides.
+#include "view/qt_backend.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+
+#include "user32/input.h"
+#include "user32/model.h"
+#include "view/qt_filedialog.h"
+#include "view/qt_keys.h"
+#include "view/qt_look.h"
+#include "view/qt_text.h"
+
+namespace view::qt {
+
+namespace {
+
+using user32::Kind;
+using user32::Window;
+
+// Windows style bits that are only meaningful on a top-level window (the same bits as
+// WS_GROUP and WS_TABSTOP on a control).
+constexpr DWORD kMinimizeBox = WS_MINIMIZEBOX;
+constexpr DWORD kMaximizeBox = WS_MAXIMIZEBOX;
+
+QRect rectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+
+bool isTopLevel(const Window& w) { return w.parent == nullptr; }
+
+bool isMouseInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+            return true;
+        default:
+            return false;
+    }
+}
+
+Qt::Alignment staticAlignment(DWORD style) {
+    switch (style & SS_TYPEMASK) {
+        case 1: return Qt::AlignHCenter | Qt::AlignTop;  // SS_CENTER
+        case 2: return Qt::AlignRight | Qt::AlignTop;    // SS_RIGHT
+        default: return Qt::AlignLeft | Qt::AlignTop;
+    }
+}
+
+Qt::Alignment editAlignment(DWORD style) {
+    switch (style & 0x3) {
+        case 1: return Qt::AlignHCenter | Qt::AlignVCenter;  // ES_CENTER
+        case 2: return Qt::AlignRight | Qt::AlignVCenter;    // ES_RIGHT
+        default: return Qt::AlignLeft | Qt::AlignVCenter;
+    }
+}
+
+Qt::CheckState checkStateOf(UINT check) {
+    switch (check) {
+        case BST_CHECKED: return Qt::Checked;
+        case 2: return Qt::PartiallyChecked;  // BST_INDETERMINATE
+        default: return Qt::Unchecked;
+    }
+}
+
+// Sets a flag for the length of a scope, and puts back what it was.
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag), old_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = old_; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+    bool old_;
+};
+
+QtBackend* g_active = nullptr;
+
+}  // namespace
+
+QtBackend* activeQtBackend() { return g_active; }
+
+QtBackend::QtBackend(int& argc, char** argv) {
+    if (QApplication::instance() == nullptr) {
+        // The application object lives as long as the process: the program's windows go with the
+        // process too, and tearing Qt down during static destruction would only risk the exit.
+        static QApplication* application = new QApplication(argc, argv);
+        (void)application;
+    }
+    // Closing the last window never ends anything here: the program ends by its own quit message.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // A window without an icon of its own shows the program file's, as the desktop does.
+    QApplication::setWindowIcon(programIcon());
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    g_active = this;
+}
+
+QtBackend::~QtBackend() {
+    if (g_active == this) g_active = nullptr;
+    if (QCoreApplication::instance() != nullptr) qApp->removeEventFilter(this);
+}
+
+void QtBackend::baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) {
+    baseUnitsOf(dialogFont(face, pointSize, weight), cx, cy);
+}
+
+QWidget* QtBackend::widgetOf(HWND hwnd) const {
+    auto it = widgets_.find(hwnd);
+    return it == widgets_.end() ? nullptr : it->second;
+}
+
+HWND QtBackend::handleOf(const QObject* object) const {
+    for (; object != nullptr; object = object->parent()) {
+        auto it = handles_.find(object);
+        if (it != handles_.end()) return it->second;
+        if (object->isWidgetType() && static_cast<const QWidget*>(object)->isWindow()) break;
+    }
+    return nullptr;
+}
+
+HWND QtBackend::ourTopLevelOf(const QObject* object) const {
+    if (object == nullptr || !object->isWidgetType()) return nullptr;
+    auto it = handles_.find(static_cast<const QWidget*>(object)->window());
+    return it == handles_.end() ? nullptr : it->second;
+}
+
+void QtBackend::create(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    if (w == nullptr || !isTopLevel(*w) || widgetOf(hwnd) != nullptr) return;
+
+    // An owned window is transient for its owner and has no taskbar entry of its own; a window
+    // without an owner is a top-level window of its own.
+    QWidget* owner = widgetOf(w->owner);
+    Qt::WindowFlags flags = (owner != nullptr ? Qt::Dialog : Qt::Window) | Qt::CustomizeWindowHint;
+    if (w->style & WS_CAPTION) flags |= Qt::WindowTitleHint;
+    if (w->style & WS_SYSMENU) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (w->style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
+    if (w->style & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
+
+    auto* top = new QWidget(owner, flags);
+    top->setWindowTitle(toQString(w->text));
+    const QSize client = rectOf(w->rect).size();
+    if (w->style & WS_THICKFRAME)
+        top->resize(client);
+    else
+        top->setFixedSize(client);  // no sizing border: the client area is the template's
+    if (QIcon icon = iconOf(w->icon); !icon.isNull()) top->setWindowIcon(icon);
+    if (w->kind == Kind::Dialog) top->setFont(dialogFont(w->fontFace, w->fontPointSize, 400));
+    if (owner != nullptr) {
+        // Like a dialog template without DS_CENTER: its origin is the owner's client origin.
+        top->move(owner->mapToGlobal(QPoint(0, 0)));
+    }
+
+    widgets_[hwnd] = top;
+    handles_[top] = hwnd;
+    for (HWND child : w->children)
+        if (const Window* c = user32::find(child)) makeControl(*c, top);
+    // The first control of a template is the top of its Z-order.
+    for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
+        if (QWidget* c = widgetOf(*it)) c->raise();
+
+    if (w->focus != nullptr) applyFocus(w->focus);
+    if (w->visible) show(hwnd, w->showState);
+}
+
+QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
+    const HWND h = c.handle;
+    const QString text = toQString(c.text);
+    QWidget* widget = nullptr;
+
+    switch (c.kind) {
+        case Kind::Button: {
+            const DWORD type = c.style & BS_TYPEMASK;
+            if (type == BS_GROUPBOX) {
+                // Only a frame drawn beside its sibling controls, never their parent; like the
+                // Windows group box it lets clicks through to what lies under it.
+                auto* box = new QGroupBox(text, parent);
+                box->setFocusPolicy(Qt::NoFocus);
+                box->setAttribute(Qt::WA_TransparentForMouseEvents);
+                widget = box;
+            } else if (type >= BS_CHECKBOX && type <= 6) {  // check boxes and three-state boxes
+                auto* box = new QCheckBox(text, parent);
+                box->setTristate(type == 5 || type == 6);
+                box->setCheckState(checkStateOf(c.check));
+                box->setFocusPolicy((c.style & WS_TABSTOP) ? Qt::StrongFocus : Qt::ClickFocus);
+                connect(box, &QCheckBox::clicked, this, [this, h] {
+                    // The model owns the check state: draw its state back and let it decide.
+                    checkChanged(h);
+                    user32::input::click(h);
+                });
+                widget = box;
+            } else {
+                auto* button = new QPushButton(text, parent);
+                button->setAutoDefault(false);
+                button->setDefault(type == BS_DEFPUSHBUTTON);
+                button->setFocusPolicy(Qt::StrongFocus);
+                connect(button, &QPushButton::clicked, this, [h] { user32::input::click(h); });
+                widget = button;
+            }
+            break;
+        }
+        case Kind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            edit->setFrame((c.style & WS_BORDER) != 0);
+            edit->setReadOnly((c.style & ES_READONLY) != 0);
+            edit->setAlignment(editAlignment(c.style));
+            edit->setFocusPolicy(Qt::StrongFocus);
+            edit->setText(text);
+            edit->setCursorPosition(0);
+            connect(edit, &QLineEdit::textEdited, this,
+                    [h](const QString& now) { user32::input::textEdited(h, fromQString(now)); });
+            widget = edit;
+            break;
+        }
+        case Kind::Static: {
+            auto* label = new QLabel(parent);
+            if ((c.style & SS_TYPEMASK) == SS_BITMAP) {
+                label->setPixmap(bitmapPixmap(c.bitmapId));
+            } else {
+                // Plain text: no rich text and no mnemonics, so '&' and '<' show as they are. No word
+                // wrap either: a label either fits its rectangle or shows where it is cut.
+                label->setTextFormat(Qt::PlainText);
+                label->setText(text);
+                label->setAlignment(staticAlignment(c.style));
+            }
+            label->setFocusPolicy(Qt::NoFocus);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            widget = label;
+            break;
+        }
+        default:
+            widget = new QWidget(parent);
+            break;
+    }
+
+    widget->setGeometry(rectOf(c.rect));
+    widget->setEnabled(c.enabled);
+    widget->setVisible(c.visible);
+    widgets_[h] = widget;
+    handles_[widget] = h;
+    return widget;
+}
+
+void QtBackend::destroy(HWND hwnd) {
+    QWidget* top = widgetOf(hwnd);
+    if (top == nullptr) return;
+    // Forget every widget of the window first, so that nothing Qt reports while it goes is taken
+    // for input. The model still holds the window's controls at this point.
+    if (const Window* w = user32::find(hwnd)) {
+        for (HWND child : w->children) {
+            if (QWidget* c = widgetOf(child)) handles_.erase(c);
+            widgets_.erase(child);
+        }
+    }
+    handles_.erase(top);
+    widgets_.erase(hwnd);
+    top->hide();
+    // Later, not now: the window may be going away from inside one of its own widgets' signals.
+    top->deleteLater();
+}
+
+void QtBackend::show(HWND hwnd, int cmdShow) {
+    QWidget* top = widgetOf(hwnd);
+    if (top == nullptr) return;
+    const bool fixed = top->minimumSize() == top->maximumSize();
+    switch (cmdShow) {
+        case SW_HIDE:
+            top->hide();
+            return;
+        case SW_SHOWMINIMIZED:
+        case SW_MINIMIZE:
+        case SW_SHOWMINNOACTIVE:
+            top->showMinimized();
+            return;
+        case SW_SHOWNOACTIVATE:
+        case SW_SHOWNA:
+            top->setAttribute(Qt::WA_ShowWithoutActivating, true);
+            top->show();
+            top->setAttribute(Qt::WA_ShowWithoutActivating, false);
+            return;
+        case SW_SHOWMAXIMIZED:
+            if (!fixed) {
+                top->showMaximized();
+                break;
+            }
+            top->showNormal();  // a window without a sizing border keeps its size
+            break;
+        case SW_SHOWNORMAL:
+        case SW_RESTORE:
+            top->showNormal();
+            break;
+        default:
+            top->show();
+            break;
+    }
+    top->raise();
+    top->activateWindow();
+}
+
+void QtBackend::textChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    QWidget* widget = widgetOf(hwnd);
+    if (w == nullptr || widget == nullptr) return;
+    const QString text = toQString(w->text);
+    if (isTopLevel(*w)) {
+        widget->setWindowTitle(text);
+    } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        // An edit that already shows the text (the person just typed it) keeps its cursor; a new
+        // text shows from its start, as an edit control does after WM_SETTEXT.
+        if (edit->text() != text) {
+            edit->setText(text);
+            edit->setCursorPosition(0);
+        }
+    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
+        box->setTitle(text);
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+    } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
+        label->setText(text);
+    }
+}
+
+void QtBackend::checkChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    if (auto* box = qobject_cast<QCheckBox*>(widgetOf(hwnd)); box != nullptr && w != nullptr)
+        box->setCheckState(checkStateOf(w->check));
+}
+
+void QtBackend::enabledChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    QWidget* widget = widgetOf(hwnd);
+    if (w == nullptr || widget == nullptr) return;
+    if (!isTopLevel(*w)) {
+        widget->setEnabled(w->enabled);
+        return;
+    }
+    // A disabled top-level window (the owner of a modal dialog) takes no input: the event filter
+    // drops the mouse and the model drops keys and close requests. Its controls are not greyed,
+    // as on Windows. Enabled again, it is the window that takes input, where its focus was.
+    if (w->enabled && widget->isVisible()) {
+        if (w->focus != nullptr) applyFocus(w->focus);
+        widget->activateWindow();
+    }
+}
+
+void QtBackend::focusChanged(HWND hwnd) { applyFocus(hwnd); }
+
+void QtBackend::applyFocus(HWND hwnd) {
+    QWidget* widget = widgetOf(hwnd);
+    if (widget == nullptr || widget->hasFocus()) return;
+    FlagScope scope(applyingFocus_);
+    widget->setFocus(Qt::OtherFocusReason);
+}
+
+void QtBackend::onFocusChanged(QWidget* now) {
+    if (applyingFocus_ || now == nullptr) return;
+    const HWND h = handleOf(now);
+    const Window* w = user32::find(h);
+    if (w == nullptr || isTopLevel(*w)) return;
+    // A disabled window takes no focus (the desktop may still activate it under a modal dialog).
+    if (!IsWindowEnabled(h) || !IsWindowEnabled(w->parent)) return;
+    user32::input::focusIn(h);
+}
+
+void QtBackend::deliverToEdit(HWND edit, QKeyEvent& event) {
+    auto* line = qobject_cast<QLineEdit*>(widgetOf(edit));
+    if (line == nullptr) return;
+    FlagScope scope(passThrough_);
+    QCoreApplication::sendEvent(line, &event);
+}
+
+void QtBackend::editKey(HWND edit, UINT vk, unsigned modifiers) {
+    const Qt::Key key = qtKeyOf(vk);
+    if (key == Qt::Key_unknown) return;
+    QKeyEvent event(QEvent::KeyPress, key, qtModifiersOf(modifiers));
+    deliverToEdit(edit, event);
+}
+
+void QtBackend::editChar(HWND edit, wchar_t ch) {
+    if (ch == 0) return;
+    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, toQString(std::wstring(1, ch)));
+    deliverToEdit(edit, event);
+}
+
+void QtBackend::waitForInput() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+
+bool QtBackend::runFileDialog(const FileDialogRequest& request, std::wstring& chosen) {
+    return runQtFileDialog(widgetOf(user32::topLevelOf(request.owner)), request, chosen);
+}
+
+void QtBackend::activateModalOf(HWND disabledTopLevel) {
+    // Windows answers a click on a disabled owner by activating its modal dialog.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->activateWindow();
+        modal->raise();
+        return;
+    }
+    for (HWND other : user32::topLevelWindows()) {
+        const Window* o = user32::find(other);
+        QWidget* widget = widgetOf(other);
+        if (o != nullptr && o->owner == disabledTopLevel && o->enabled && widget != nullptr && widget->isVisible()) {
+            widget->activateWindow();
+            widget->raise();
+            return;
+        }
+    }
+}
+
+bool QtBackend::filterKey(HWND topLevel, QKeyEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();  // the key is ours: no Qt shortcut or mnemonic may take it
+        return true;
+    }
+    const bool down = event->type() == QEvent::KeyPress;
+    // A held key repeats its WM_KEYDOWN without a WM_KEYUP between, as on Windows.
+    if (!down && event->isAutoRepeat()) return true;
+    const UINT vk = virtualKeyOf(*event);
+    if (vk != 0)
+        user32::input::key(topLevel, vk, modifiersOf(event->modifiers()), down ? typedCharOf(*event) : 0, down);
+    return true;
+}
+
+bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    switch (type) {
+        case QEvent::ShortcutOverride:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            if (passThrough_) return false;
+            const HWND top = ourTopLevelOf(watched);
+            return top != nullptr && filterKey(top, static_cast<QKeyEvent*>(event));
+        }
+        case QEvent::Close: {
+            auto it = handles_.find(watched);
+            if (it == handles_.end() || !watched->isWidgetType() || !static_cast<QWidget*>(watched)->isWindow())
+                return false;
+            // The close box asks; the model answers (a dialog gets IDCANCEL).
+            event->ignore();
+            user32::input::closeRequest(it->second);
+            return true;
+        }
+        case QEvent::WindowActivate: {
+            auto it = handles_.find(watched);
+            if (it != handles_.end() && !IsWindowEnabled(it->second)) activateModalOf(it->second);
+            return false;
+        }
+        default:
+            break;
+    }
+    if (isMouseInput(type)) {
+        const HWND top = ourTopLevelOf(watched);
+        if (top != nullptr && !IsWindowEnabled(top)) return true;
+    }
+    return false;
+}
+
+}  // namespace view::qt
+
+namespace view {
+
+std::unique_ptr<Backend> makeQtBackend(int& argc, char** argv) { return std::make_unique<qt::QtBackend>(argc, argv); }
+
+}  // namespace view

@@ -1,0 +1,65 @@
+// The Qt view: one QWidget window per top-level model window, one widget per control, and an
+// event filter that turns a person's input into the model's input entry points.
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <unordered_map>
+
+#include "view/backend.h"
+
+class QApplication;
+class QKeyEvent;
+class QWidget;
+
+namespace user32 {
+struct Window;
+}
+
+namespace view::qt {
+
+class QtBackend final : public QObject, public Backend {
+public:
+    QtBackend(int& argc, char** argv);
+    ~QtBackend() override;
+
+    const char* name() const override { return "qt"; }
+    void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) override;
+    void create(HWND topLevel) override;
+    void destroy(HWND topLevel) override;
+    void show(HWND topLevel, int cmdShow) override;
+    void textChanged(HWND hwnd) override;
+    void checkChanged(HWND hwnd) override;
+    void enabledChanged(HWND hwnd) override;
+    void focusChanged(HWND hwnd) override;
+    void editKey(HWND edit, UINT vk, unsigned modifiers) override;
+    void editChar(HWND edit, wchar_t ch) override;
+    void waitForInput() override;
+    bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
+
+    // The widget that draws a window or control, or null.
+    QWidget* widgetOf(HWND hwnd) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* makeControl(const user32::Window& control, QWidget* parent);
+    HWND handleOf(const QObject* object) const;
+    HWND ourTopLevelOf(const QObject* object) const;
+    bool filterKey(HWND topLevel, QKeyEvent* event);
+    void applyFocus(HWND hwnd);
+    void activateModalOf(HWND disabledTopLevel);
+    void deliverToEdit(HWND edit, QKeyEvent& event);
+    void onFocusChanged(QWidget* now);
+
+    std::unordered_map<HWND, QWidget*> widgets_;
+    std::unordered_map<const QObject*, HWND> handles_;
+    bool passThrough_ = false;     // a key the model sends to an edit is on its way
+    bool applyingFocus_ = false;   // the view moves the focus where the model put it
+};
+
+// The Qt backend in use, or null when another backend is installed.
+QtBackend* activeQtBackend();
+
+}  // namespace view::qt
