@@ -116,44 +116,48 @@ int textWidth(const std::string& text, int scale) {
     return w - scale;
 }
 
-// Draws text with each font pixel a scale x scale square with slightly rounded corners, shaded from
-// top to bottom; a soft shadow first so the letters stand off the artwork.
+// Draws text as solid pixel letters, each font pixel a scale x scale block, shaded from top to
+// bottom and antialiased by 4 x 4 supersampling; a soft shadow first so the letters stand off the art.
 void drawText(Canvas& c, const std::string& text, int left, int top, int scale, Rgb topColour, Rgb bottomColour) {
-    const double radius = scale * 0.22;
-    auto cells = [&](auto&& paint) {
-        int x = left;
-        for (char ch : text) {
-            const Glyph& g = glyph(ch);
-            for (int row = 0; row < 7; ++row)
-                for (int col = 0; g.rows[row][col] != '\0'; ++col)
-                    if (g.rows[row][col] == '#') paint(x + col * scale, top + row * scale, row);
-            x += (glyphWidth(g) + 1) * scale;
-        }
+    const int cols = textWidth(text, 1);
+    std::vector<bool> grid(static_cast<size_t>(cols) * 7, false);
+    int x0 = 0;
+    for (char ch : text) {
+        const Glyph& g = glyph(ch);
+        for (int row = 0; row < 7; ++row)
+            for (int col = 0; g.rows[row][col] != '\0'; ++col)
+                if (g.rows[row][col] == '#') grid[static_cast<size_t>(row) * cols + x0 + col] = true;
+        x0 += glyphWidth(g) + 1;
+    }
+    auto filled = [&](double x, double y) {
+        if (x < 0 || y < 0) return false;
+        const int col = static_cast<int>(x / scale), row = static_cast<int>(y / scale);
+        return col < cols && row < 7 && grid[static_cast<size_t>(row) * cols + col];
     };
-    // Rounded-square coverage of a pixel by a cell, by 4 x 4 supersampling.
-    auto coverage = [&](int px, int py, int cx, int cy, double grow) {
+    auto coverage = [&](int px, int py, double dx, double dy) {
         int hits = 0;
         for (int sy = 0; sy < 4; ++sy)
-            for (int sx = 0; sx < 4; ++sx) {
-                const double x = px + (sx + 0.5) / 4 - cx, y = py + (sy + 0.5) / 4 - cy;
-                const double ex = std::max({-grow - x + radius, 0.0, x - (scale + grow - radius)});
-                const double ey = std::max({-grow - y + radius, 0.0, y - (scale + grow - radius)});
-                if (ex * ex + ey * ey <= radius * radius) ++hits;
-            }
+            for (int sx = 0; sx < 4; ++sx)
+                if (filled(px - left - dx + (sx + 0.5) / 4, py - top - dy + (sy + 0.5) / 4)) ++hits;
         return hits / 16.0;
     };
-    cells([&](int cx, int cy, int) {
-        for (int py = cy - 3; py < cy + scale + 6; ++py)
-            for (int px = cx - 3; px < cx + scale + 6; ++px)
-                c.blend(px, py, Rgb{0, 0, 0.02}, coverage(px - 3, py - 3, cx, cy, 1.5) * 0.55);
-    });
-    cells([&](int cx, int cy, int row) {
-        for (int py = cy; py < cy + scale; ++py)
-            for (int px = cx; px < cx + scale; ++px) {
-                const double t = (row * scale + (py - cy)) / (7.0 * scale);
-                c.blend(px, py, mix(topColour, bottomColour, t), coverage(px, py, cx, cy, 0));
-            }
-    });
+    const int w = cols * scale, h = 7 * scale;
+    for (int py = top - 2; py < top + h + 6; ++py)
+        for (int px = left - 2; px < left + w + 6; ++px) {
+            double shadow = 0;
+            for (int k = 1; k <= 4; ++k) shadow += coverage(px, py, k, k) * (0.22 - k * 0.03);
+            c.blend(px, py, Rgb{0, 0, 0.02}, shadow);
+        }
+    for (int py = top; py < top + h; ++py)
+        for (int px = left; px < left + w; ++px) {
+            const double a = coverage(px, py, 0, 0);
+            if (a <= 0) continue;
+            // A lighter top edge on every font pixel gives the blocks a little relief.
+            const double t = (py - top) / static_cast<double>(h);
+            Rgb col = mix(topColour, bottomColour, t);
+            if ((py - top) % scale == 0 && !filled(px - left + 0.5, py - top - 0.5)) col = mix(col, Rgb{1, 1, 1}, 0.6);
+            c.blend(px, py, col, a);
+        }
 }
 
 void put16(std::vector<uint8_t>& b, unsigned v) {
@@ -278,16 +282,16 @@ std::vector<Rgb> palette16() {
             {1, 1, 1},          {0.30, 0.60, 0.90}, {0.10, 0.20, 0.35}, {0.50, 0.55, 0.65}};
 }
 
-// A palette for the 8-bit image: a 6 x 6 x 6 colour cube, then a ramp of blues for smooth shading.
+// A palette for the 8-bit image: a 6 x 6 x 6 colour cube, then ramps through the picture's own blues
+// so that its shading survives.
 std::vector<Rgb> palette256() {
     std::vector<Rgb> p;
     for (int r = 0; r < 6; ++r)
         for (int g = 0; g < 6; ++g)
             for (int b = 0; b < 6; ++b) p.push_back({r / 5.0, g / 5.0, b / 5.0});
-    while (p.size() < 256) {
-        const double t = (p.size() - 216) / 39.0;
-        p.push_back(mix(Rgb{0.0, 0.02, 0.12}, Rgb{0.85, 0.93, 1.0}, t));
-    }
+    const Rgb dark{0.0, 0.02, 0.15}, deep{0.02, 0.10, 0.40}, light{0.95, 0.98, 1.0};
+    for (int i = 0; i < 20; ++i) p.push_back(mix(dark, deep, i / 19.0));
+    for (int i = 0; i < 20; ++i) p.push_back(mix(deep, light, i / 19.0));
     return p;
 }
 
@@ -296,7 +300,7 @@ int nearest(const std::vector<Rgb>& pal, Rgb c) {
     double bestD = 1e9;
     for (size_t i = 0; i < pal.size(); ++i) {
         const double dr = pal[i].r - c.r, dg = pal[i].g - c.g, db = pal[i].b - c.b;
-        const double d = 0.3 * dr * dr + 0.59 * dg * dg + 0.11 * db * db;
+        const double d = dr * dr + dg * dg + db * db;
         if (d < bestD) bestD = d, best = static_cast<int>(i);
     }
     return best;

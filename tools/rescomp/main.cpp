@@ -74,7 +74,8 @@ int main(int argc, char** argv) {
         }
     } catch (const rescomp::Error& e) {
         const auto& w = e.where();
-        std::cerr << w.file << ":" << w.line << ": error: " << e.what() << "\n";
+        if (w.line > 0) std::cerr << w.file << ":" << w.line << ": error: " << e.what() << "\n";
+        else std::cerr << w.file << ": error: " << e.what() << "\n";
         return 1;
     } catch (const std::exception& e) {
         std::cerr << "rescomp: " << e.what() << "\n";

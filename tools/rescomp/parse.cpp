@@ -45,6 +45,7 @@ private:
     [[noreturn]] void fail(const std::string& message) const { throw Error(peek().at, message); }
     std::string describe() const {
         const Token& t = peek();
+        if (!t.macro.empty()) return "'" + t.macro + "'";
         switch (t.kind) {
         case TokenKind::Name: return "'" + t.text + "'";
         case TokenKind::Punct: return "'" + t.text + "'";

@@ -298,6 +298,7 @@ private:
                 for (const Token& b : m->second.body) {
                     Token copy = b;
                     copy.at = at;
+                    copy.macro = t.macro.empty() ? t.text : t.macro;
                     expand(copy, at, depth + 1);
                 }
                 return;

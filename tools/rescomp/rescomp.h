@@ -34,6 +34,7 @@ struct Token {
     std::string text;   // the name, or the punctuation character
     int64_t number = 0;
     std::wstring str;   // decoded string literal
+    std::string macro;  // the macro this token came from, for messages
     Location at;
 };
 
