@@ -10,8 +10,11 @@ namespace user32 {
 
 namespace {
 
+// Posted messages come before a person's input, as on Windows: the WM_CHAR that TranslateMessage
+// posts for a key is taken before the next key.
 struct Queue {
     std::deque<MSG> messages;
+    std::deque<MSG> input;
     bool quitPosted = false;
     int quitCode = 0;
     unsigned modifiers = 0;
@@ -38,14 +41,20 @@ bool matchesFilter(const MSG& m, HWND hwnd, UINT low, UINT high) {
     return m.message >= low && m.message <= high;
 }
 
-bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
-    auto& q = queue();
-    for (auto it = q.messages.begin(); it != q.messages.end(); ++it) {
+bool takeFrom(std::deque<MSG>& from, MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
+    for (auto it = from.begin(); it != from.end(); ++it) {
         if (!matchesFilter(*it, hwnd, low, high)) continue;
         *out = *it;
-        if (remove) q.messages.erase(it);
+        if (remove) from.erase(it);
         return true;
     }
+    return false;
+}
+
+bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
+    auto& q = queue();
+    if (takeFrom(q.messages, out, hwnd, low, high, remove)) return true;
+    if (takeFrom(q.input, out, hwnd, low, high, remove)) return true;
     if (q.quitPosted && (low == 0 && high == 0 ? true : (WM_QUIT >= low && WM_QUIT <= high))) {
         *out = MSG{};
         out->message = WM_QUIT;
@@ -55,6 +64,16 @@ bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
         return true;
     }
     return false;
+}
+
+void postInput(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = tickCount();
+    queue().input.push_back(m);
 }
 
 bool enabledForInput(HWND hwnd) {
@@ -68,6 +87,7 @@ bool enabledForInput(HWND hwnd) {
 void resetQueue() {
     auto& q = queue();
     q.messages.clear();
+    q.input.clear();
     q.quitPosted = false;
     q.quitCode = 0;
     q.modifiers = 0;
@@ -176,7 +196,7 @@ int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg) {
 namespace user32::input {
 
 void click(HWND control) {
-    if (enabledForInput(control)) PostMessageW(control, BM_CLICK, 0, 0);
+    if (enabledForInput(control)) postInput(control, BM_CLICK, 0, 0);
 }
 
 void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
@@ -192,11 +212,11 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
     if (alt) lParam |= kAltBit;
     if (!down) lParam |= (1L << 30) | (1L << 31);
     if (down && ch != 0) lParam |= static_cast<LPARAM>(static_cast<unsigned long long>(ch) << kCharShift);
-    PostMessageW(target, message, vk, lParam);
+    postInput(target, message, vk, lParam);
 }
 
 void closeRequest(HWND topLevel) {
-    if (enabledForInput(topLevel)) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    if (enabledForInput(topLevel)) postInput(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void textEdited(HWND edit, const std::wstring& text) {
