@@ -1,5 +1,6 @@
 // The resource compiler's back end: writes the script's model as C++ tables that define res::kModule.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -63,7 +64,7 @@ private:
             if (fileArrays_.count(f.path)) return;
             const std::string name = "kFile" + std::to_string(fileArrays_.size());
             fileArrays_[f.path] = name;
-            o_ << "// " << f.path << "\n";
+            o_ << "// " << std::filesystem::path(f.path).filename().string() << "\n";
             o_ << "const unsigned char " << name << "[" << f.bytes.size() << "] = {";
             for (size_t i = 0; i < f.bytes.size(); ++i) {
                 if (i % 16 == 0) o_ << "\n    ";
