@@ -32,7 +32,7 @@ start() {
     pid=$!
     win=""
     for _ in $(seq 100); do
-        win=$(xdotool search --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
+        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
         [ -n "$win" ] && break
         sleep 0.1
     done
@@ -61,7 +61,7 @@ click_dialog_units() {
     xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
 }
 
-windows_of() { xdotool search --pid "$1" --onlyvisible --name '.' 2>/dev/null | wc -l; }
+windows_of() { xdotool search --all --pid "$1" --onlyvisible --name '.' 2>/dev/null | wc -l; }
 
 # 1. It starts with one window, which we keep a picture of, and Exit ends it with code 0.
 check "the main dialog appears" start
@@ -82,7 +82,7 @@ check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
 xdotool key --window "$win" alt+question alt+slash
 sleep 0.3
 check "Alt+? and Alt+/ open nothing" test "$(windows_of "$pid")" -eq 1
-xdotool key --window "$win" alt+F4
+xdotool key --window "$win" alt+F4 2>/dev/null || true  # the window is gone before the key is released
 finish
 check "Alt+F4 ends the program with code 0" test "$code" = 0
 
@@ -92,7 +92,7 @@ click_dialog_units 212 239   # About
 sleep 0.5
 check "About opens its box" test "$(windows_of "$pid")" -eq 2
 import -window root "$artifacts/about-box.png" 2>/dev/null || true
-about=$(xdotool search --pid "$pid" --name '^About Quintarrow$' | head -n 1)
+about=$(xdotool search --all --pid "$pid" --name '^About Quintarrow$' | head -n 1)
 xdotool key --window "$about" Escape
 sleep 0.5
 check "Esc closes the About box" test "$(windows_of "$pid")" -eq 1
@@ -100,21 +100,21 @@ click_dialog_units 271 239
 finish
 check "Exit after About ends with code 0" test "$code" = 0
 
-# 4. Two copies run side by side.
+# 4. Two copies run side by side (both windows stand at the same place, so keys, which go to a
+#    named window, end them rather than clicks, which go to the one on top).
 start
 first=$pid
 first_win=$win
 start
+second=$pid
 check "a second copy shows its own window" test "$win" != "$first_win"
-win=$first_win
-click_dialog_units 271 239
-pid_second=$pid
+xdotool key --window "$first_win" alt+F4 2>/dev/null || true
 pid=$first
 finish
 check "the first copy ends with code 0" test "$code" = 0
-check "the second copy still runs" kill -0 "$pid_second"
-pid=$pid_second
-xdotool key --window "$(xdotool search --pid "$pid" --name '^Free Quintarrow$' | head -n 1)" alt+F4
+check "the second copy still runs" kill -0 "$second"
+pid=$second
+xdotool key --window "$win" alt+F4 2>/dev/null || true
 finish
 check "the second copy ends with code 0" test "$code" = 0
 
