@@ -1,0 +1,282 @@
+// Opening, reading, writing and closing files: CreateFileW and the calls on its handles.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <memory>
+
+#include "common/errors.h"
+#include "common/seams.h"
+#include "kernel32/handles.h"
+#include "kernel32/paths.h"
+#include "kernel32/sharing.h"
+
+using platform::fail;
+using platform::failErrno;
+
+namespace {
+
+// One read(2) or write(2) moves at most this much; Linux stops a little short of 2 GiB anyway.
+constexpr size_t kMaxTransfer = size_t{1} << 30;
+
+constexpr int kCreateAttempts = 3;
+
+struct Opened {
+    kernel32::Descriptor fd;
+    bool created = false;
+    int error = 0;
+};
+
+// Reading asks not to touch the access time, which only the owner (or a privileged user) may
+// ask; anyone else opens without it.
+int openFile(const std::string& path, int flags, bool keepAccessTime) {
+    if (keepAccessTime) {
+        const int fd = ::open(path.c_str(), flags | O_NOATIME, 0666);
+        if (fd >= 0 || errno != EPERM) return fd;
+    }
+    return ::open(path.c_str(), flags, 0666);
+}
+
+// O_NONBLOCK: should the name turn out not to be a regular file after all, the open returns at
+// once instead of waiting for the other end of a FIFO or for a device.
+Opened openForDisposition(const std::string& path, int access, DWORD disposition, bool keepAccessTime) {
+    const int base = access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    Opened result;
+    if (disposition == OPEN_EXISTING || disposition == TRUNCATE_EXISTING) {
+        result.fd = kernel32::Descriptor(openFile(path, base, keepAccessTime));
+        if (!result.fd) result.error = errno;
+        return result;
+    }
+    if (disposition == CREATE_NEW) {
+        result.fd = kernel32::Descriptor(openFile(path, base | O_CREAT | O_EXCL | O_NOFOLLOW, keepAccessTime));
+        result.created = static_cast<bool>(result.fd);
+        if (!result.fd) result.error = errno;
+        return result;
+    }
+    // CREATE_ALWAYS and OPEN_ALWAYS: create the file when it is missing, else open it, and know
+    // which of the two happened. A name that is a dangling symbolic link is not created through.
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        result.fd = kernel32::Descriptor(openFile(path, base | O_CREAT | O_EXCL, keepAccessTime));
+        if (result.fd) {
+            result.created = true;
+            return result;
+        }
+        if (errno != EEXIST) {
+            result.error = errno;
+            return result;
+        }
+        result.fd = kernel32::Descriptor(openFile(path, base, keepAccessTime));
+        if (result.fd) return result;
+        if (errno != ENOENT) {
+            result.error = errno;
+            return result;
+        }
+    }
+    result.error = ELOOP;  // reported as a name that cannot be resolved
+    return result;
+}
+
+bool validDisposition(DWORD disposition) {
+    switch (disposition) {
+    case CREATE_NEW:
+    case CREATE_ALWAYS:
+    case OPEN_EXISTING:
+    case OPEN_ALWAYS:
+    case TRUNCATE_EXISTING: return true;
+    default: return false;
+    }
+}
+
+// A write past RLIMIT_FSIZE raises SIGXFSZ, whose default action ends the process. With the
+// signal ignored the write fails with EFBIG instead, which WriteFile reports. A handler that
+// someone else installed is left alone.
+void ignoreFileSizeSignal() {
+    static const bool done = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+            current.sa_handler == SIG_DFL) {
+            struct sigaction ignore {};
+            ignore.sa_handler = SIG_IGN;
+            sigemptyset(&ignore.sa_mask);
+            ::sigaction(SIGXFSZ, &ignore, nullptr);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
+                   LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
+                   DWORD /*dwFlagsAndAttributes*/, HANDLE /*hTemplateFile*/) {
+    if (platform::seams::fails("CreateFileW")) return INVALID_HANDLE_VALUE;
+    std::string path;
+    if (!kernel32::checkedPath(lpFileName, path)) return INVALID_HANDLE_VALUE;
+
+    const bool canRead = (dwDesiredAccess & GENERIC_READ) != 0;
+    const bool canWrite = (dwDesiredAccess & GENERIC_WRITE) != 0;
+    const bool truncates = dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == TRUNCATE_EXISTING;
+    if ((!canRead && !canWrite) || !validDisposition(dwCreationDisposition) || (truncates && !canWrite)) {
+        return fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    }
+
+    // Only regular files are opened. Looking before opening keeps us from opening a device at
+    // all (for some, opening alone does something); the check after the open closes the gap
+    // in which the name could have changed.
+    struct stat before {};
+    if (::stat(path.c_str(), &before) == 0) {
+        if (!S_ISREG(before.st_mode)) return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    } else if (errno != ENOENT) {
+        return fail(kernel32::pathError(path, errno), INVALID_HANDLE_VALUE);
+    }
+
+    const int access = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
+    Opened opened = openForDisposition(path, access, dwCreationDisposition, !canWrite);
+    if (!opened.fd) {
+        if (opened.error == EEXIST) return fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
+        return fail(kernel32::pathError(path, opened.error), INVALID_HANDLE_VALUE);
+    }
+    const int fd = opened.fd.get();
+
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return failErrno(errno, INVALID_HANDLE_VALUE);
+    if (!S_ISREG(info.st_mode)) return fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return failErrno(errno, INVALID_HANDLE_VALUE);
+
+    if (kernel32::claimShare(fd, canRead, canWrite, dwShareMode) == kernel32::ShareClaim::Violation) {
+        return fail(ERROR_SHARING_VIOLATION, INVALID_HANDLE_VALUE);
+    }
+    // Cut only once the share check has passed: a writer turned away must not empty a file that
+    // someone else is reading.
+    if (truncates && !opened.created && ::ftruncate(fd, 0) != 0) return failErrno(errno, INVALID_HANDLE_VALUE);
+
+    auto file = std::make_shared<kernel32::OpenFile>();
+    file->fd = std::move(opened.fd);
+    file->canRead = canRead;
+    file->canWrite = canWrite;
+    HANDLE handle = kernel32::addHandle(std::move(file));
+    if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS) {
+        SetLastError(opened.created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
+    }
+    return handle;
+}
+
+BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD lpNumberOfBytesRead,
+              LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
+    if (platform::seams::fails("ReadFile")) return FALSE;
+    if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
+    }
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!file->canRead) return fail(ERROR_ACCESS_DENIED, FALSE);
+
+    // read(2) may deliver less than asked; keep going until the request is met or the file ends.
+    auto* out = static_cast<unsigned char*>(lpBuffer);
+    size_t done = 0;
+    while (done < nNumberOfBytesToRead) {
+        const size_t chunk = std::min<size_t>(nNumberOfBytesToRead - done, kMaxTransfer);
+        const ssize_t got = ::read(file->fd.get(), out + done, chunk);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            const int error = errno;
+            if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = static_cast<DWORD>(done);
+            return failErrno(error, FALSE);
+        }
+        if (got == 0) break;
+        done += static_cast<size_t>(got);
+    }
+    if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = static_cast<DWORD>(done);
+    return TRUE;
+}
+
+BOOL WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite, LPDWORD lpNumberOfBytesWritten,
+               LPOVERLAPPED lpOverlapped) {
+    if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = 0;
+    ignoreFileSizeSignal();
+    if (platform::seams::fails("WriteFile")) return FALSE;
+    if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToWrite != 0)) {
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
+    }
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!file->canWrite) return fail(ERROR_ACCESS_DENIED, FALSE);
+
+    const auto* in = static_cast<const unsigned char*>(lpBuffer);
+    size_t done = 0;
+    DWORD error = ERROR_SUCCESS;
+    while (done < nNumberOfBytesToWrite) {
+        const size_t chunk = std::min<size_t>(nNumberOfBytesToWrite - done, kMaxTransfer);
+        const ssize_t put = ::write(file->fd.get(), in + done, chunk);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            error = platform::errorFromErrno(errno);
+            break;
+        }
+        if (put == 0) {  // no progress and no reason given: do not spin
+            error = ERROR_WRITE_FAULT;
+            break;
+        }
+        done += static_cast<size_t>(put);
+    }
+    if (lpNumberOfBytesWritten != nullptr) *lpNumberOfBytesWritten = static_cast<DWORD>(done);
+    if (error != ERROR_SUCCESS) return fail(error, FALSE);
+    return TRUE;
+}
+
+BOOL FlushFileBuffers(HANDLE hFile) {
+    if (platform::seams::fails("FlushFileBuffers")) return FALSE;
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!file->canWrite) return fail(ERROR_ACCESS_DENIED, FALSE);
+    while (::fsync(file->fd.get()) != 0) {
+        if (errno != EINTR) return failErrno(errno, FALSE);
+    }
+    return TRUE;
+}
+
+BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
+    if (platform::seams::fails("GetFileSizeEx")) return FALSE;
+    if (lpFileSize == nullptr) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    struct stat info {};
+    if (::fstat(file->fd.get(), &info) != 0) return failErrno(errno, FALSE);
+    lpFileSize->QuadPart = static_cast<LONGLONG>(info.st_size);
+    return TRUE;
+}
+
+DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
+    if (platform::seams::fails("GetFileSize")) return INVALID_FILE_SIZE;
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, INVALID_FILE_SIZE);
+    struct stat info {};
+    if (::fstat(file->fd.get(), &info) != 0) return failErrno(errno, INVALID_FILE_SIZE);
+    const auto size = static_cast<uint64_t>(info.st_size);
+    if (lpFileSizeHigh != nullptr) *lpFileSizeHigh = static_cast<DWORD>(size >> 32);
+    const auto low = static_cast<DWORD>(size & 0xFFFFFFFFu);
+    // A true size whose low part is all ones: the caller tells it from a failure by the last error.
+    if (low == INVALID_FILE_SIZE) SetLastError(ERROR_SUCCESS);
+    return low;
+}
+
+BOOL CloseHandle(HANDLE hObject) {
+    // A close that is made to fail still closes: the caller could do nothing else with the
+    // handle, and keeping it would only leak the descriptor.
+    auto file = kernel32::removeHandle(hObject);
+    if (platform::seams::fails("CloseHandle")) return FALSE;
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    // When this is the last user, close here so that a write-back error of a network file system
+    // is reported, not lost.
+    if (file.use_count() == 1) {
+        const int error = file->fd.close();
+        if (error != 0 && error != EINTR) return failErrno(error, FALSE);
+    }
+    return TRUE;
+}

@@ -1,0 +1,88 @@
+// Removing and renaming files: DeleteFileW and MoveFileExW over unlink(2) and rename(2).
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/errors.h"
+#include "common/seams.h"
+#include "kernel32/descriptor.h"
+#include "kernel32/paths.h"
+
+using platform::fail;
+
+namespace {
+
+constexpr DWORD kKnownMoveFlags = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+
+// The folder that holds a name, for making a rename durable.
+std::string folderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool renameWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system that cannot refuse to replace by itself: look first, then rename. Another
+    // process could slip a file in between, which is the best that can be done there.
+    struct stat target {};
+    if (::lstat(to.c_str(), &target) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+}
+
+}  // namespace
+
+BOOL DeleteFileW(LPCWSTR lpFileName) {
+    if (platform::seams::fails("DeleteFileW")) return FALSE;
+    std::string path;
+    if (!kernel32::checkedPath(lpFileName, path)) return FALSE;
+    // A folder is not a file, as on Windows; a symbolic link is removed itself, never its target.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return fail(kernel32::pathError(path, errno), FALSE);
+    if (S_ISDIR(info.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
+    if (::unlink(path.c_str()) != 0) return fail(kernel32::pathError(path, errno), FALSE);
+    return TRUE;
+}
+
+BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlags) {
+    if (platform::seams::fails("MoveFileExW")) return FALSE;
+    if ((dwFlags & ~kKnownMoveFlags) != 0) return fail(ERROR_INVALID_PARAMETER, FALSE);
+    std::string from;
+    std::string to;
+    if (!kernel32::checkedPath(lpExistingFileName, from) || !kernel32::checkedPath(lpNewFileName, to)) return FALSE;
+
+    struct stat source {};
+    if (::lstat(from.c_str(), &source) != 0) return fail(kernel32::pathError(from, errno), FALSE);
+
+    if ((dwFlags & MOVEFILE_REPLACE_EXISTING) != 0) {
+        // Only a file or a symbolic link is replaced, and a link is replaced itself, never the
+        // file it points to (rename(2) does not follow it). A folder, FIFO, socket or device
+        // standing at the new name is left alone.
+        struct stat target {};
+        if (::lstat(to.c_str(), &target) == 0) {
+            if (!S_ISREG(target.st_mode) && !S_ISLNK(target.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
+        } else if (errno != ENOENT) {
+            return fail(kernel32::pathError(to, errno), FALSE);
+        }
+        if (::rename(from.c_str(), to.c_str()) != 0) return fail(kernel32::pathError(to, errno), FALSE);
+    } else if (!renameWithoutReplacing(from, to)) {
+        return fail(kernel32::pathError(to, errno), FALSE);
+    }
+
+    if ((dwFlags & MOVEFILE_WRITE_THROUGH) != 0) {
+        // The new name is on the disk once the folder that holds it is.
+        // A file system that cannot sync a folder (EINVAL) has nothing more to write.
+        kernel32::Descriptor folder(::open(folderOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!folder) return platform::failErrno(errno, FALSE);
+        if (::fsync(folder.get()) != 0 && errno != EINVAL) return platform::failErrno(errno, FALSE);
+    }
+    return TRUE;
+}
