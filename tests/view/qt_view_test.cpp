@@ -1,0 +1,334 @@
+// The Qt view of the three dialog templates: geometry from the font's base units, captions that
+// fit, focus, the keys that must do nothing in the main dialog, typing, copying, clicks, the
+// modal dialogs' hold on their owner and the close box.
+#include <QCheckBox>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "qt_fixture.h"
+#include "resdata.h"
+
+namespace viewtest {
+namespace {
+
+const res::Dialog* dialogTemplate(WORD id) {
+    for (size_t i = 0; i < res::kModule.dialogCount; ++i)
+        if (res::kModule.dialogs[i].id == id) return &res::kModule.dialogs[i];
+    return nullptr;
+}
+
+// The base units worked out here on their own, from the desktop's general font at 8 pt.
+void expectedBaseUnits(int& cx, int& cy) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPointSize(8);
+    const QFontMetrics metrics(font);
+    cx = (metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    cy = metrics.height();
+}
+
+int mapX(int du, int cx) { return (du * cx + 2) / 4; }
+int mapY(int du, int cy) { return (du * cy + 4) / 8; }
+
+HWND child(HWND dialog, size_t index) {
+    const user32::Window* d = user32::find(dialog);
+    return d != nullptr && index < d->children.size() ? d->children[index] : nullptr;
+}
+
+QString captionOf(QWidget* w) {
+    if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
+    if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
+    if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
+    return {};
+}
+
+using QtView = QtViewTest;
+
+TEST_F(QtView, WindowsAndControlsTakeTheirTemplateRectanglesInBaseUnits) {
+    int cx, cy;
+    expectedBaseUnits(cx, cy);
+    for (WORD id : {WORD(IDD_MAIN), WORD(IDD_ABOUT), WORD(IDD_DETAILS)}) {
+        SCOPED_TRACE(id);
+        const res::Dialog* t = dialogTemplate(id);
+        ASSERT_NE(t, nullptr);
+        HWND dlg = createDialog(id);
+        ASSERT_NE(dlg, nullptr);
+        QWidget* top = widget(dlg);
+        ASSERT_NE(top, nullptr);
+
+        // A fixed client area from the template's size; a title bar with the close box only.
+        EXPECT_EQ(top->size(), QSize(mapX(t->cx, cx), mapY(t->cy, cy)));
+        EXPECT_EQ(top->minimumSize(), top->maximumSize());
+        const Qt::WindowFlags flags = top->windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowTitleHint);
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+        EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+        EXPECT_EQ(top->windowTitle(), QString::fromWCharArray(t->caption));
+        EXPECT_FALSE(top->windowIcon().isNull());
+
+        for (size_t i = 0; i < t->controlCount; ++i) {
+            const res::Control& c = t->controls[i];
+            SCOPED_TRACE(c.id);
+            QWidget* w = widget(child(dlg, i));
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->parentWidget(), top);  // group boxes are siblings, never parents
+            const QPoint origin(mapX(c.x, cx), mapY(c.y, cy));
+            EXPECT_EQ(w->pos(), origin);
+            if ((c.style & SS_TYPEMASK) == SS_BITMAP && QString::fromWCharArray(c.className) == "STATIC") {
+                auto* banner = qobject_cast<QLabel*>(w);
+                ASSERT_NE(banner, nullptr);
+                EXPECT_EQ(banner->pixmap().size(), QSize(440, 103));
+                EXPECT_EQ(w->size(), QSize(440, 103));  // a picture static takes its bitmap's size
+            } else {
+                // Each of x, y, width and height is mapped on its own, as the dialog manager does.
+                EXPECT_EQ(w->size(), QSize(mapX(c.cx, cx), mapY(c.cy, cy)));
+            }
+        }
+        DestroyWindow(dlg);
+        pump();
+    }
+}
+
+TEST_F(QtView, CaptionsAndLabelsShowWholeInTheDialogFont) {
+    int cx, cy;
+    expectedBaseUnits(cx, cy);
+    for (WORD id : {WORD(IDD_MAIN), WORD(IDD_ABOUT), WORD(IDD_DETAILS)}) {
+        const res::Dialog* t = dialogTemplate(id);
+        HWND dlg = createDialog(id);
+        ASSERT_NE(dlg, nullptr);
+        for (size_t i = 0; i < t->controlCount; ++i) {
+            const QString text = QString::fromWCharArray(t->controls[i].text);
+            QWidget* w = widget(child(dlg, i));
+            if (text.isEmpty() || qobject_cast<QLineEdit*>(w) != nullptr) continue;
+            SCOPED_TRACE(text.toStdString());
+            EXPECT_EQ(captionOf(w), text);  // '&' and friends shown as they are
+            EXPECT_EQ(w->font().pointSize(), 8);
+            const QFontMetrics metrics(w->font());
+            EXPECT_LE(metrics.horizontalAdvance(text), w->width());
+            EXPECT_LE(metrics.height(), w->height());
+        }
+        DestroyWindow(dlg);
+        pump();
+    }
+}
+
+TEST_F(QtView, ControlsAreTheirKindsWidgets) {
+    HWND main = createDialog(IDD_MAIN);
+    auto* path = qobject_cast<QLineEdit*>(item(main, IDC_PATH));
+    ASSERT_NE(path, nullptr);
+    EXPECT_FALSE(path->isReadOnly());
+    EXPECT_TRUE(path->hasFrame());
+    auto* md5 = qobject_cast<QLineEdit*>(item(main, IDC_MD5));
+    ASSERT_NE(md5, nullptr);
+    EXPECT_TRUE(md5->isReadOnly());
+    auto* exit = qobject_cast<QPushButton*>(item(main, IDCANCEL));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_FALSE(exit->isDefault());
+    EXPECT_FALSE(exit->autoDefault());
+    EXPECT_TRUE(qobject_cast<QGroupBox*>(widget(child(main, 3)))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    // The main dialog is a window of its own, not owned by anything.
+    EXPECT_EQ(widget(main)->parentWidget(), nullptr);
+    EXPECT_EQ(widget(main)->windowType(), Qt::Window);
+
+    HWND details = createDialog(IDD_DETAILS, ModalTestProc);
+    auto* ok = qobject_cast<QPushButton*>(item(details, IDOK));
+    ASSERT_NE(ok, nullptr);
+    EXPECT_TRUE(ok->isDefault());
+    EXPECT_FALSE(ok->autoDefault());
+    for (int id = IDC_ATTR_READONLY; id <= IDC_ATTR_NORMAL; ++id) {
+        auto* box = qobject_cast<QCheckBox*>(item(details, id));
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->isEnabled());
+    }
+}
+
+TEST_F(QtView, ModelChangesAreDrawn) {
+    HWND main = createDialog(IDD_MAIN);
+    const std::wstring digest(128, L'a');
+    SetDlgItemTextW(main, IDC_SHA512, digest.c_str());
+    auto* field = qobject_cast<QLineEdit*>(item(main, IDC_SHA512));
+    EXPECT_EQ(field->text(), QString::fromStdWString(digest));
+    EXPECT_EQ(field->cursorPosition(), 0);  // a long text shows from its start
+    SetWindowTextW(main, L"Other title");
+    EXPECT_EQ(widget(main)->windowTitle(), "Other title");
+
+    HWND details = createDialog(IDD_DETAILS, ModalTestProc);
+    CheckDlgButton(details, IDC_ATTR_ARCHIVE, BST_CHECKED);
+    EXPECT_TRUE(qobject_cast<QCheckBox*>(item(details, IDC_ATTR_ARCHIVE))->isChecked());
+    CheckDlgButton(details, IDC_ATTR_ARCHIVE, BST_UNCHECKED);
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(item(details, IDC_ATTR_ARCHIVE))->isChecked());
+}
+
+TEST_F(QtView, AttributeBoxesTakeNoClicks) {
+    HWND details = createDialog(IDD_DETAILS, ModalTestProc);
+    QWidget* box = item(details, IDC_ATTR_HIDDEN);
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(5, box->height() / 2));
+    pump();
+    EXPECT_EQ(IsDlgButtonChecked(details, IDC_ATTR_HIDDEN), UINT(BST_UNCHECKED));
+    EXPECT_FALSE(qobject_cast<QCheckBox*>(box)->isChecked());
+    EXPECT_TRUE(commands().empty());
+}
+
+TEST_F(QtView, ExitHasTheKeyboardFocusAfterCreation) {
+    HWND main = createDialog(IDD_MAIN);
+    HWND exit = GetDlgItem(main, IDCANCEL);
+    EXPECT_EQ(GetFocus(), exit);
+    EXPECT_EQ(widget(main)->focusWidget(), widget(exit));
+    EXPECT_EQ(QApplication::focusWidget(), widget(exit));
+}
+
+TEST_F(QtView, TabEnterAndEscapeInTheMainDialogChangeNothing) {
+    HWND main = createDialog(IDD_MAIN);
+    QWidget* exit = item(main, IDCANCEL);
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        QTest::keyClick(exit, key);
+        pump();
+        EXPECT_TRUE(commands().empty());
+        EXPECT_EQ(GetFocus(), GetDlgItem(main, IDCANCEL));
+        EXPECT_EQ(QApplication::focusWidget(), exit);
+    }
+    // The keys do reach the model: the space bar presses the focused button.
+    QTest::keyClick(exit, Qt::Key_Space);
+    pump();
+    EXPECT_TRUE(gotCommand(IDCANCEL));
+}
+
+TEST_F(QtView, TypingIntoThePathFieldSetsItsText) {
+    HWND main = createDialog(IDD_MAIN);
+    auto* path = qobject_cast<QLineEdit*>(item(main, IDC_PATH));
+    QTest::mouseClick(path, Qt::LeftButton);
+    pump();
+    EXPECT_EQ(GetFocus(), GetDlgItem(main, IDC_PATH));
+
+    QTest::keyClicks(path, "/tmp/ab c");
+    pump();
+    WCHAR text[MAX_PATH];
+    GetDlgItemTextW(main, IDC_PATH, text, MAX_PATH);
+    EXPECT_STREQ(text, L"/tmp/ab c");
+    EXPECT_TRUE(gotCommand(IDC_PATH, EN_CHANGE));
+
+    // Editing keys go through the model to the field, which keeps its cursor where it was.
+    QTest::keyClick(path, Qt::Key_Backspace);
+    QTest::keyClick(path, Qt::Key_Home);
+    QTest::keyClick(path, Qt::Key_Delete);
+    QTest::keyClicks(path, "~");
+    pump();
+    GetDlgItemTextW(main, IDC_PATH, text, MAX_PATH);
+    EXPECT_STREQ(text, L"~tmp/ab ");
+    EXPECT_EQ(path->text(), "~tmp/ab ");
+    EXPECT_EQ(path->cursorPosition(), 1);
+}
+
+TEST_F(QtView, AReadOnlyFieldCopiesButTakesNoTyping) {
+    HWND main = createDialog(IDD_MAIN);
+    const wchar_t* digest = L"900150983cd24fb0d6963f7d28e17f72";
+    SetDlgItemTextW(main, IDC_MD5, digest);
+    auto* field = qobject_cast<QLineEdit*>(item(main, IDC_MD5));
+    QTest::mouseClick(field, Qt::LeftButton);
+    pump();
+    ASSERT_EQ(GetFocus(), GetDlgItem(main, IDC_MD5));
+
+    QGuiApplication::clipboard()->setText("before");
+    chord(field, Qt::Key_A, Qt::ControlModifier);
+    pump();
+    EXPECT_EQ(field->selectedText(), QString::fromWCharArray(digest));
+    chord(field, Qt::Key_C, Qt::ControlModifier);
+    pump();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromWCharArray(digest));
+
+    QTest::keyClicks(field, "xyz");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClick(field, Qt::Key_Delete);
+    chord(field, Qt::Key_V, Qt::ControlModifier);
+    chord(field, Qt::Key_X, Qt::ControlModifier);
+    pump();
+    WCHAR text[MAX_PATH];
+    GetDlgItemTextW(main, IDC_MD5, text, MAX_PATH);
+    EXPECT_STREQ(text, digest);
+    EXPECT_EQ(field->text(), QString::fromWCharArray(digest));
+    EXPECT_FALSE(gotCommand(IDC_MD5, EN_CHANGE));
+}
+
+TEST_F(QtView, AClickOnAButtonIsItsCommand) {
+    HWND main = createDialog(IDD_MAIN);
+    for (int id : {IDC_SELECT, IDC_SAVE_AS, IDC_CHECK_ONLINE, IDC_DETAILS, IDCANCEL}) {
+        SCOPED_TRACE(id);
+        commands().clear();
+        QTest::mouseClick(item(main, id), Qt::LeftButton);
+        pump();
+        ASSERT_EQ(commands().size(), 1u);
+        EXPECT_TRUE(gotCommand(id));
+    }
+}
+
+TEST_F(QtView, TheCloseBoxIsTheCancelCommand) {
+    HWND main = createDialog(IDD_MAIN);
+    widget(main)->close();
+    pump();
+    EXPECT_TRUE(gotCommand(IDCANCEL));
+    EXPECT_TRUE(widget(main)->isVisible());  // the dialog procedure decides; this one keeps it
+}
+
+TEST_F(QtView, AModalDialogHoldsItsOwnerUntilItEnds) {
+    HWND main = createDialog(IDD_MAIN);
+    bool ownerDisabled = false, clickIgnored = false, transient = false, okFocused = false;
+    onAbout() = [&](HWND owner) {
+        whenModalRuns([&] {
+            HWND about = ownedBy(main);
+            ASSERT_NE(about, nullptr);
+            ownerDisabled = !IsWindowEnabled(main);
+            transient = widget(about)->parentWidget() == widget(main) && widget(about)->windowType() == Qt::Dialog;
+            // The desktop activates the new window when it gets to it.
+            okFocused = QTest::qWaitFor([&] { return QApplication::focusWidget() == item(about, IDOK); }, 2000);
+            // A click on the owner's button while the dialog runs does nothing.
+            QTest::mouseClick(item(main, IDC_SELECT), Qt::LeftButton);
+            QCoreApplication::processEvents();
+            clickIgnored = !gotCommand(IDC_SELECT);
+            QTest::mouseClick(item(about, IDOK), Qt::LeftButton);
+        });
+        const INT_PTR result = DialogBoxParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner,
+                                               ModalTestProc, 0);
+        EXPECT_EQ(result, IDOK);
+    };
+    QTest::mouseClick(item(main, IDC_ABOUT), Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(gotCommand(IDC_ABOUT));
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(transient);
+    EXPECT_TRUE(okFocused);
+    EXPECT_TRUE(clickIgnored);
+    EXPECT_TRUE(IsWindowEnabled(main));
+    EXPECT_FALSE(gotCommand(IDC_SELECT));
+
+    // Enabled again, the owner takes clicks as before.
+    commands().clear();
+    QTest::mouseClick(item(main, IDC_SELECT), Qt::LeftButton);
+    pump();
+    EXPECT_TRUE(gotCommand(IDC_SELECT));
+}
+
+TEST_F(QtView, TheModalLoopGetsTheDialogKeys) {
+    HWND main = createDialog(IDD_MAIN);
+    std::vector<INT_PTR> results;
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        onAbout() = [&, key](HWND owner) {
+            whenModalRuns([key, owner] { QTest::keyClick(widget(ownedBy(owner)), key); });
+            results.push_back(DialogBoxParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_ABOUT), owner,
+                                              ModalTestProc, 0));
+        };
+        QTest::mouseClick(item(main, IDC_ABOUT), Qt::LeftButton);
+        pump();
+    }
+    EXPECT_EQ(results, (std::vector<INT_PTR>{IDCANCEL, IDOK}));
+}
+
+}  // namespace
+}  // namespace viewtest
