@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <cwchar>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -61,10 +60,15 @@ Shown detailsOf(const std::string& path)
     return s;
 }
 
+// " M/D/YYYY h:m:s ": plain numbers in their ranges, one space on each side.
 bool isTimeText(const std::wstring& text)
 {
-    static const std::wregex form(LR"( (1[0-2]|[1-9])/([1-9]|[12][0-9]|3[01])/[0-9]{4} ([0-9]|1[0-9]|2[0-3]):([0-9]|[1-5][0-9]):([0-9]|[1-5][0-9]) )");
-    return std::regex_match(text, form);
+    unsigned month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
+    if (swscanf(text.c_str(), L" %u/%u/%u %u:%u:%u", &month, &day, &year, &hour, &minute, &second) != 6) return false;
+    wchar_t again[128];
+    swprintf(again, 128, L" %u/%u/%u %u:%u:%u ", month, day, year, hour, minute, second);
+    return text == again && month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 1601 && hour <= 23 &&
+           minute <= 59 && second <= 59;
 }
 
 timespec utc(int year, int month, int day, int hour, int minute, int second, long nanoseconds)

@@ -4,10 +4,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "child.h"
 #include "globals.h"
@@ -45,7 +47,7 @@ const std::string kEmptyReport = kHeader +
                                  "\nFile Name: \nFile Size: \nFile Ext: \nCRC32: \nEntropy: \nMD5: \nSHA1: "
                                  "\nSHA256: \nSHA384: \nSHA512: ";
 
-const std::string kOldContent = std::string(3000, 'o') + "\nan earlier report that must survive\n";
+const std::string kOldContent = std::string(1000, 'o') + "\nan earlier report that must survive\n";
 
 class Report : public ::testing::Test {
 protected:
@@ -255,11 +257,22 @@ TEST_F(Report, FifoOrFolderTargetIsNeitherWrittenNorRemoved)
     const std::string fifoLink = dir_.file("fifo-link.txt");
     ASSERT_EQ(symlink(fifo.c_str(), fifoLink.c_str()), 0);
 
-    for (const std::string& target : {fifo, folder}) {
+    // A null device of our own, where the system lets us make one (never the system's).
+    const std::string device = dir_.file("null.txt");
+    const bool haveDevice = mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+
+    std::vector<std::string> targets{fifo, folder};
+    if (haveDevice) targets.push_back(device);
+    for (const std::string& target : targets) {
         const auto child = outtest::runInChild([&](int) { return saveAs(target) ? 1 : 0; }, 10);
         EXPECT_EQ(child.exitCode, 0) << target << " signal " << child.signal;
     }
     struct stat st{};
+    if (haveDevice) {
+        ASSERT_EQ(lstat(device.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode));
+        ASSERT_EQ(unlink(device.c_str()), 0);
+    }
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(folder.c_str(), &st), 0);
