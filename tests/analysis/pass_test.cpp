@@ -1,0 +1,510 @@
+// The Select command's pass on the window model: a scripted choice of real files in a temporary
+// folder, the nine fields it writes, and what stays when a step fails or the input is bad.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "analysis.h"
+#include "globals.h"
+#include "resource.h"
+#include "support.h"
+#include "testing.h"
+#include "view/backend.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::testing::failNext;
+using platform::testing::scriptFileCancel;
+using platform::testing::scriptFileChoice;
+
+// The path field and the nine result fields, in the pass's order.
+constexpr std::array<int, 10> kFields = {IDC_PATH,   IDC_SIZE,   IDC_EXT,    IDC_MD5,     IDC_SHA1,
+                                         IDC_SHA256, IDC_SHA384, IDC_SHA512, IDC_ENTROPY, IDC_CRC32};
+using Fields = std::array<std::wstring, 10>;
+
+std::wstring wideAscii(const char* text)
+{
+    return std::wstring(text, text + strlen(text));
+}
+
+// What the window shows after analysing a file named *.txt holding "abc" and an empty *.bin.
+Fields abcResults(const std::wstring& path)
+{
+    return {path,
+            L"3 bytes.",
+            L"txt",
+            L"900150983cd24fb0d6963f7d28e17f72",
+            L"a9993e364706816aba3e25717850c26c9cd0d89d",
+            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
+            L"cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7",
+            L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
+            L"1.58",
+            L"0x352441C2"};
+}
+
+Fields emptyResults(const std::wstring& path)
+{
+    return {path,
+            L"0 bytes.",
+            L"bin",
+            L"d41d8cd98f00b204e9800998ecf8427e",
+            L"da39a3ee5e6b4b0d3255bfef95601890afd80709",
+            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
+            L"38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b",
+            L"cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e",
+            L"0.00",
+            L"0x0"};
+}
+
+// Runs a command as a black box and gives its standard output.
+std::string runTool(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out;
+}
+
+// The first word of a *sum tool's line, as wide text.
+std::wstring digestByTool(const std::string& tool, const std::string& path)
+{
+    std::string line = runTool(tool + " '" + path + "'");
+    return wideAscii(line.substr(0, line.find(' ')).c_str());
+}
+
+// CRC-32 of a file as gzip records it in its trailer (same polynomial and conventions).
+std::wstring crcByGzip(const std::string& path)
+{
+    std::string trailer = runTool("gzip -1 -c '" + path + "' 2>/dev/null | tail -c 8");
+    if (trailer.size() != 8)
+        return L"";
+    DWORD crc = 0;
+    for (int i = 3; i >= 0; i--)
+        crc = (crc << 8) | (BYTE)trailer[i];
+    WCHAR text[16];
+    swprintf(text, 16, L"0x%X", crc);
+    return text;
+}
+
+// Everything in a folder that the pass must not change: kind, size, modification time, contents.
+using Snapshot = std::map<std::string, std::tuple<mode_t, off_t, long long, std::string>>;
+
+Snapshot snapshot(const std::string& folder)
+{
+    Snapshot shot;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        struct stat st;
+        if (lstat(entry.path().c_str(), &st) != 0)
+            continue;
+        std::string contents;
+        if (S_ISREG(st.st_mode) && st.st_size < (1 << 20) && (st.st_mode & S_IRUSR))
+            contents = qtest::readFile(entry.path());
+        shot[entry.path().string()] = {st.st_mode, st.st_size,
+                                       (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec, contents};
+    }
+    return shot;
+}
+
+class Pass : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dialog = qtest::createMainDialog();
+        ASSERT_NE(dialog, nullptr);
+    }
+
+    Fields fields() const
+    {
+        Fields shown;
+        for (size_t i = 0; i < kFields.size(); i++)
+            shown[i] = qtest::itemText(dialog, kFields[i]);
+        return shown;
+    }
+
+    // Chooses a file in the scripted picker and runs the Select command's pass.
+    std::wstring analyse(const std::string& path)
+    {
+        const std::wstring wide = qtest::wide(path);
+        scriptFileChoice(wide);
+        RunAnalysisPass(dialog);
+        return wide;
+    }
+
+    // A first file analysed, whose results must stay when a later pass fails.
+    Fields analyseFirst()
+    {
+        const std::wstring path = analyse(dir.write("first.txt", "abc"));
+        const Fields shown = fields();
+        EXPECT_EQ(shown, abcResults(path));
+        return shown;
+    }
+
+    // Fields after a pass that got a new path but could not analyse it.
+    static Fields pathOnly(Fields before, const std::wstring& path)
+    {
+        before[0] = path;
+        return before;
+    }
+
+    HWND dialog = nullptr;
+    qtest::TempDir dir;
+};
+
+TEST_F(Pass, WritesTheNineResultsOfTheChosenFile)
+{
+    const std::wstring path = analyse(dir.write("data.txt", "abc"));
+
+    EXPECT_EQ(fields(), abcResults(path));
+    EXPECT_EQ(std::wstring(g_selectedPath), path);
+
+    // The picker: owned by the main dialog, one "All" filter, no name proposed, existing files only.
+    const platform::testing::FileDialogSeen& seen = platform::testing::lastFileDialog();
+    EXPECT_FALSE(seen.save);
+    EXPECT_EQ(seen.owner, g_mainDialog);
+    EXPECT_EQ(seen.proposedName, L"");
+    EXPECT_EQ(seen.filterName, L"All");
+    EXPECT_EQ(seen.filterPattern, L"*.*");
+    EXPECT_EQ(seen.flags, (DWORD)(OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST));
+}
+
+TEST_F(Pass, EmptyFileGivesTheResultsOfEmptyInput)
+{
+    analyseFirst();
+    const std::wstring path = analyse(dir.write("empty.bin", ""));
+    EXPECT_EQ(fields(), emptyResults(path));
+}
+
+TEST_F(Pass, SelectButtonRunsThePass)
+{
+    const std::wstring path = qtest::wide(dir.write("data.txt", "abc"));
+    scriptFileChoice(path);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDC_SELECT, BN_CLICKED), 0);
+    EXPECT_EQ(fields(), abcResults(path));
+}
+
+TEST_F(Pass, TypedPathPlaysNoPartAndCancelChangesNothing)
+{
+    const Fields before = analyseFirst();
+    SetDlgItemTextW(dialog, IDC_PATH, L"/typed/by/hand.txt");
+    scriptFileCancel();
+    RunAnalysisPass(dialog);
+
+    EXPECT_EQ(platform::testing::lastFileDialog().proposedName, L"");
+    EXPECT_EQ(fields(), pathOnly(before, L"/typed/by/hand.txt"));
+    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+}
+
+struct StepFault {
+    const char* function;
+    DWORD error;
+};
+
+TEST_F(Pass, AFailingOpenSizeAllocationOrReadKeepsThePreviousResults)
+{
+    const StepFault faults[] = {
+        {"CreateFileW", ERROR_SHARING_VIOLATION},
+        {"GetFileSizeEx", ERROR_INVALID_HANDLE},
+        {"HeapAlloc", ERROR_NOT_ENOUGH_MEMORY},
+        {"ReadFile", ERROR_READ_FAULT},
+    };
+    const Fields before = analyseFirst();
+    const std::string second = dir.write("second.bin", "hello");
+    for (const StepFault& fault : faults) {
+        failNext(fault.function, fault.error);
+        const std::wstring path = analyse(second);
+        EXPECT_EQ(fields(), pathOnly(before, path)) << fault.function;
+        EXPECT_EQ(std::wstring(g_selectedPath), path) << fault.function;
+        platform::testing::clearFaults();
+        // Back to the first file's path, so the next case shows a change of path again.
+        analyse(qtest::narrow(before[0]));
+        ASSERT_EQ(fields(), before);
+    }
+}
+
+TEST_F(Pass, AFailingDigestStepKeepsOnlyThatField)
+{
+    const char* steps[] = {"CryptAcquireContextW", "CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
+    const Fields before = analyseFirst();
+    const std::string second = dir.write("second.bin", "");
+    for (const char* step : steps) {
+        // The first digest of the pass is MD5, so its field is the one left as it was.
+        failNext(step, NTE_FAIL);
+        const std::wstring path = analyse(second);
+        Fields expected = emptyResults(path);
+        expected[3] = before[3];
+        EXPECT_EQ(fields(), expected) << step;
+        analyse(qtest::narrow(before[0]));
+        ASSERT_EQ(fields(), before);
+    }
+}
+
+TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
+{
+    const std::pair<DWORD (*)(HWND, const BYTE*, SIZE_T), int> members[] = {
+        {ShowMd5, IDC_MD5},       {ShowSha1, IDC_SHA1},     {ShowSha256, IDC_SHA256},
+        {ShowSha384, IDC_SHA384}, {ShowSha512, IDC_SHA512},
+    };
+    const char* steps[] = {"CryptAcquireContextW", "CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
+    const BYTE abc[] = {'a', 'b', 'c'};
+    for (const auto& [show, control] : members) {
+        for (const char* step : steps) {
+            SetDlgItemTextW(dialog, control, L"earlier");
+            failNext(step, NTE_BAD_DATA);
+            EXPECT_EQ(show(dialog, abc, 3), NTE_BAD_DATA) << step << " " << control;
+            EXPECT_EQ(qtest::itemText(dialog, control), L"earlier") << step << " " << control;
+        }
+        EXPECT_EQ(show(dialog, abc, 3), 0u);
+        EXPECT_EQ(qtest::itemText(dialog, control).size() % 8, 0u);
+        EXPECT_NE(qtest::itemText(dialog, control), L"earlier");
+    }
+}
+
+// Paths that are not regular files: the picker takes no folder, and the pass cannot open the
+// others. Each ends at once and changes nothing on disk.
+TEST_F(Pass, BadInputEndsAtThePickerOrTheOpen)
+{
+    const Fields before = analyseFirst();
+
+    const std::string folder = dir.file("folder");
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    analyse(folder);
+    EXPECT_EQ(fields(), before);
+    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+
+    const std::string fifo = dir.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const std::string socketPath = dir.file("sock");
+    int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof(address.sun_path));
+    strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+    const Snapshot disk = snapshot(dir.path());
+    for (const std::string& path : {fifo, socketPath, std::string("/dev/zero")}) {
+        const std::wstring wide = analyse(path);
+        EXPECT_EQ(fields(), pathOnly(before, wide)) << path;
+        EXPECT_EQ(std::wstring(g_selectedPath), wide) << path;
+        EXPECT_EQ(snapshot(dir.path()), disk) << path;
+    }
+    close(sock);
+}
+
+// The null view, except that the chosen file is removed as soon as the picker has put its path
+// into the path field: the file vanishes between the choice and the open.
+class VanishingChooser : public view::Backend {
+public:
+    const char* name() const override { return "vanishing"; }
+    void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) override
+    {
+        inner_->baseUnits(face, pointSize, weight, cx, cy);
+    }
+    void create(HWND window) override { inner_->create(window); }
+    void destroy(HWND window) override { inner_->destroy(window); }
+    void show(HWND window, int cmdShow) override { inner_->show(window, cmdShow); }
+    void textChanged(HWND window) override
+    {
+        inner_->textChanged(window);
+        if (!chosen_.empty() && GetDlgCtrlID(window) == IDC_PATH) {
+            unlink(qtest::narrow(chosen_).c_str());
+            chosen_.clear();
+        }
+    }
+    void checkChanged(HWND window) override { inner_->checkChanged(window); }
+    void enabledChanged(HWND window) override { inner_->enabledChanged(window); }
+    void focusChanged(HWND window) override { inner_->focusChanged(window); }
+    void editKey(HWND edit, UINT vk, unsigned modifiers) override { inner_->editKey(edit, vk, modifiers); }
+    void editChar(HWND edit, wchar_t ch) override { inner_->editChar(edit, ch); }
+    void waitForInput() override { inner_->waitForInput(); }
+    bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override
+    {
+        const bool chose = inner_->runFileDialog(request, chosen);
+        if (chose)
+            chosen_ = chosen;
+        return chose;
+    }
+
+private:
+    std::unique_ptr<view::Backend> inner_ = view::makeNullBackend();
+    std::wstring chosen_;
+};
+
+TEST_F(Pass, FileThatVanishesAfterTheChoiceEndsAtTheOpen)
+{
+    const Fields before = analyseFirst();
+    const std::string doomed = dir.write("doomed.txt", "soon gone");
+    view::install(std::make_unique<VanishingChooser>());
+    const std::wstring wide = analyse(doomed);
+    view::install(view::makeNullBackend());
+
+    EXPECT_FALSE(fs::exists(doomed));
+    EXPECT_EQ(fields(), pathOnly(before, wide));
+    EXPECT_EQ(std::wstring(g_selectedPath), wide);
+}
+
+TEST_F(Pass, FileWithoutReadPermissionEndsAtTheOpen)
+{
+    const Fields before = analyseFirst();
+    const std::string secret = dir.write("secret.txt", "not for you");
+    ASSERT_EQ(chmod(secret.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+    const Snapshot disk = snapshot(dir.path());
+    const std::wstring wide = qtest::wide(secret);
+
+    auto check = [&]() {
+        scriptFileChoice(wide);
+        RunAnalysisPass(dialog);
+        return fields() == pathOnly(before, wide) && std::wstring(g_selectedPath) == wide;
+    };
+
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+        EXPECT_TRUE(check());
+    } else {
+        // Root reads everything: the pass runs as nobody in a child of this process.
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
+                _exit(2);
+            _exit(check() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong fields, 2: could not become nobody";
+    }
+    EXPECT_EQ(snapshot(dir.path()), disk);
+}
+
+TEST_F(Pass, NameThatIsNotUtf8IsAnalysed)
+{
+    analyseFirst();
+    const std::string path = dir.write("bad\xff\xfe name.bin", "");
+    const Snapshot disk = snapshot(dir.path());
+    const std::wstring wide = analyse(path);
+    EXPECT_NE(wide.find(L'\xDCFF'), std::wstring::npos);
+    EXPECT_EQ(fields(), emptyResults(wide));
+    EXPECT_EQ(snapshot(dir.path()), disk);
+}
+
+TEST_F(Pass, PathOf259CharactersIsAnalysedAnd260IsRefused)
+{
+    const Fields before = analyseFirst();
+    const size_t room = 259 - dir.path().size() - 1;
+    ASSERT_LT(room, 250u);
+    const std::string longest = dir.write(std::string(room - 4, 'n') + ".txt", "abc");
+    const std::string tooLong = dir.write(std::string(room - 3, 'n') + ".txt", "abc");
+    ASSERT_EQ(qtest::wide(longest).size(), 259u);
+    ASSERT_EQ(qtest::wide(tooLong).size(), 260u);
+    const Snapshot disk = snapshot(dir.path());
+
+    const std::wstring wide = analyse(longest);
+    EXPECT_EQ(fields(), abcResults(wide));
+
+    analyse(qtest::narrow(before[0]));
+    analyse(tooLong);
+    EXPECT_EQ(fields(), before);
+    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+    EXPECT_EQ(snapshot(dir.path()), disk);
+}
+
+// sysfs files claim 4096 bytes and deliver fewer, like a file that shrank after its size was
+// taken: the results are those of the bytes that are there, not of zeros after them.
+TEST_F(Pass, ShortReadAnalysesTheBytesDelivered)
+{
+    const std::string path = "/sys/devices/system/cpu/online";
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        GTEST_SKIP() << "no sysfs here";
+    const std::string contents = qtest::readFile(path);
+    ASSERT_LT((off_t)contents.size(), st.st_size);
+
+    analyseFirst();
+    const std::wstring wide = analyse(path);
+    const Fields shown = fields();
+    EXPECT_EQ(shown[0], wide);
+    EXPECT_EQ(shown[1], std::to_wstring(contents.size()) + L" bytes.");
+    EXPECT_EQ(shown[3], digestByTool("md5sum", path));
+    EXPECT_EQ(shown[5], digestByTool("sha256sum", path));
+    EXPECT_EQ(shown[9], crcByGzip(path));
+}
+
+// A file larger than any block the heap can give: the pass ends with the previous results.
+TEST_F(Pass, FileLargerThanMemoryKeepsThePreviousResults)
+{
+    const Fields before = analyseFirst();
+    const std::string huge = dir.file("huge.bin");
+    int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    const bool sized = ftruncate(fd, 8ll << 40) == 0;
+    close(fd);
+    if (!sized)
+        GTEST_SKIP() << "this file system holds no sparse file of 8 TiB";
+    const Snapshot disk = snapshot(dir.path());
+
+    const std::wstring wide = analyse(huge);
+    EXPECT_EQ(fields(), pathOnly(before, wide));
+    EXPECT_EQ(snapshot(dir.path()), disk);
+}
+
+// 4 GiB of holes and 100 bytes: every result covers the whole file, not its size modulo 2^32.
+TEST_F(Pass, FileOfMoreThan4GiBIsAnalysedWhole)
+{
+    const std::string path = dir.file("big.bin");
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, 4ll << 30), 0);
+    std::string tail(100, '\0');
+    for (size_t i = 0; i < tail.size(); i++)
+        tail[i] = (char)(i * 7 + 1);
+    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), 4ll << 30), (ssize_t)tail.size());
+    close(fd);
+    const Snapshot disk = snapshot(dir.path());
+
+    // The independent tools run while the pass does.
+    const char* tools[] = {"md5sum", "sha1sum", "sha256sum", "sha384sum", "sha512sum"};
+    std::vector<std::future<std::wstring>> expected;
+    for (const char* tool : tools)
+        expected.push_back(std::async(std::launch::async, digestByTool, std::string(tool), path));
+    std::future<std::wstring> crc = std::async(std::launch::async, crcByGzip, path);
+
+    const std::wstring wide = analyse(path);
+    const Fields shown = fields();
+    EXPECT_EQ(shown[0], wide);
+    EXPECT_EQ(shown[1], L"4 GB.");
+    EXPECT_EQ(shown[2], L"bin");
+    for (size_t i = 0; i < expected.size(); i++)
+        EXPECT_EQ(shown[3 + i], expected[i].get()) << tools[i];
+    EXPECT_EQ(shown[8], L"0.00");
+    EXPECT_EQ(shown[9], crc.get());
+    EXPECT_EQ(snapshot(dir.path()), disk);
+}
+
+}  // namespace
