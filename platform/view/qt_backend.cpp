@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
 #include "view/qt_text.h"
+#include "view/qt_widgets.h"
 
 namespace view::qt {
 
@@ -191,12 +191,7 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
         case Kind::Button: {
             const DWORD type = c.style & BS_TYPEMASK;
             if (type == BS_GROUPBOX) {
-                // Only a frame drawn beside its sibling controls, never their parent; like the
-                // Windows group box it lets clicks through to what lies under it.
-                auto* box = new QGroupBox(text, parent);
-                box->setFocusPolicy(Qt::NoFocus);
-                box->setAttribute(Qt::WA_TransparentForMouseEvents);
-                widget = box;
+                widget = new GroupFrame(text, parent);
             } else if (type >= BS_CHECKBOX && type <= 6) {  // check boxes and three-state boxes
                 auto* box = new QCheckBox(text, parent);
                 box->setTristate(type == 5 || type == 6);
@@ -330,8 +325,8 @@ void QtBackend::textChanged(HWND hwnd) {
             edit->setText(text);
             edit->setCursorPosition(0);
         }
-    } else if (auto* box = qobject_cast<QGroupBox*>(widget)) {
-        box->setTitle(text);
+    } else if (auto* frame = qobject_cast<GroupFrame*>(widget)) {
+        frame->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
     } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QFontDatabase>
 #include <QFontMetrics>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +13,7 @@
 
 #include "qt_fixture.h"
 #include "resdata.h"
+#include "view/qt_widgets.h"
 
 namespace viewtest {
 namespace {
@@ -43,7 +43,7 @@ HWND child(HWND dialog, size_t index) {
 
 QString captionOf(QWidget* w) {
     if (auto* label = qobject_cast<QLabel*>(w)) return label->text();
-    if (auto* box = qobject_cast<QGroupBox*>(w)) return box->title();
+    if (auto* frame = qobject_cast<view::qt::GroupFrame*>(w)) return frame->title();
     if (auto* button = qobject_cast<QAbstractButton*>(w)) return button->text();
     return {};
 }
@@ -132,7 +132,9 @@ TEST_F(QtView, ControlsAreTheirKindsWidgets) {
     ASSERT_NE(exit, nullptr);
     EXPECT_FALSE(exit->isDefault());
     EXPECT_FALSE(exit->autoDefault());
-    EXPECT_TRUE(qobject_cast<QGroupBox*>(widget(child(main, 3)))->testAttribute(Qt::WA_TransparentForMouseEvents));
+    auto* group = qobject_cast<view::qt::GroupFrame*>(widget(child(main, 3)));
+    ASSERT_NE(group, nullptr);
+    EXPECT_TRUE(group->testAttribute(Qt::WA_TransparentForMouseEvents));
     // The main dialog is a window of its own, not owned by anything.
     EXPECT_EQ(widget(main)->parentWidget(), nullptr);
     EXPECT_EQ(widget(main)->windowType(), Qt::Window);
