@@ -22,6 +22,7 @@ static const char reportHeader[] =
     "Quintarrow - Show Hash info on any file.\n"
     "Include MD5, SHA1, SHA256, SHA512 and more info on the file.\n";
 #define REPORT_HEADER_BYTES 102
+static_assert(sizeof(reportHeader) - 1 == REPORT_HEADER_BYTES, "the header is two lines of 40 and 60 bytes");
 
 // The report's order, which is neither the identifiers' order nor the analysis pass's.
 static const REPORTENTRY reportEntries[] = {

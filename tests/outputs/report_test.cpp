@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,32 @@ TEST_F(Report, WritesCutShortByAFileSizeLimitLeaveNoReport)
     });
     EXPECT_EQ(child.exitCode, 0);
     EXPECT_EQ(qtest::readFile(existing), abcReport(abc));
+}
+
+// The report is written beside the target first. A leftover of an earlier run in its way is
+// neither used nor removed, and a name too long to take a suffix is still saved.
+TEST_F(Report, TemporaryTwinStepsAroundLeftoversAndLongNames)
+{
+    const std::string target = dir_.file("report.txt");
+    const std::string pid = std::to_string(getpid());
+    const std::string leftover = dir_.write("report.txt." + pid + ".tmp", "leftover");
+    ASSERT_EQ(saveAs(target), TRUE);
+    EXPECT_EQ(qtest::readFile(target), kEmptyReport);
+    EXPECT_EQ(qtest::readFile(leftover), "leftover");
+    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"report.txt", "report.txt." + pid + ".tmp"}));
+
+    // Room for no ".<pid>.tmp" within a name's 255 bytes; named from the folder itself, so that
+    // the whole path still fits the dialog's 260 characters.
+    const std::string longName(250, 'n');
+    char* previous = getcwd(nullptr, 0);
+    ASSERT_NE(previous, nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    const BOOL saved = saveAs(longName);
+    EXPECT_EQ(chdir(previous), 0);
+    free(previous);
+    ASSERT_EQ(saved, TRUE);
+    EXPECT_EQ(qtest::readFile(dir_.file(longName)), kEmptyReport);
+    EXPECT_EQ(outtest::namesIn(dir_.path()).size(), 3u);
 }
 
 // Targets that are not plain files: nothing is written through them, nothing of theirs removed,
