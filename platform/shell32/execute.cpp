@@ -104,7 +104,7 @@ HINSTANCE ShellExecuteW(HWND /*hwnd*/, LPCWSTR lpOperation, LPCWSTR lpFile, LPCW
         return result(error > 0 && error <= 32 ? static_cast<INT_PTR>(error) : SE_ERR_NOASSOC);
     }
     if (lpFile == nullptr || lpFile[0] == L'\0') return failed(ERROR_FILE_NOT_FOUND, SE_ERR_FNF);
-    if (lpOperation != nullptr && std::wcscmp(lpOperation, L"open") != 0) {
+    if (lpOperation != nullptr && ::wcscasecmp(lpOperation, L"open") != 0) {  // verbs ignore case
         return failed(platform::kErrorNoAssociation, SE_ERR_NOASSOC);
     }
     if (!webAddress(lpFile)) return failed(platform::kErrorNoAssociation, SE_ERR_NOASSOC);

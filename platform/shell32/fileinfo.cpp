@@ -10,6 +10,7 @@
 #include <QString>
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "common/errors.h"
@@ -33,23 +34,24 @@ std::wstring_view baseName(std::wstring_view path) {
 QString qtText(std::wstring_view text) { return QString::fromStdString(platform::narrow(text)); }
 
 // The first bytes of a regular file, read without waiting on anything that is not one and,
-// where we may ask for it, without changing the file's access time.
-QByteArray fileHead(const std::string& path) {
+// where we may ask for it, without changing the file's access time. None when it cannot be read.
+std::optional<QByteArray> fileHead(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return {};
-    QByteArray head;
+    if (fd < 0) return std::nullopt;
+    std::optional<QByteArray> head;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.resize(kSniffBytes);
+        head.emplace();
+        head->resize(kSniffBytes);
         qint64 done = 0;
         while (done < kSniffBytes) {
-            const ssize_t got = ::read(fd, head.data() + done, static_cast<size_t>(kSniffBytes - done));
+            const ssize_t got = ::read(fd, head->data() + done, static_cast<size_t>(kSniffBytes - done));
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
             done += got;
         }
-        head.truncate(done);
+        head->truncate(done);
     }
     ::close(fd);
     return head;
@@ -63,10 +65,13 @@ QMimeType typeOf(const QMimeDatabase& types, const std::string& path, const QStr
     if (S_ISSOCK(mode)) return types.mimeTypeForName(QStringLiteral("inode/socket"));
     if (S_ISCHR(mode)) return types.mimeTypeForName(QStringLiteral("inode/chardevice"));
     if (S_ISBLK(mode)) return types.mimeTypeForName(QStringLiteral("inode/blockdevice"));
-    // A name that says it all needs no look inside; otherwise the content decides with it.
+    // A name that says it all needs no look inside; otherwise the content decides with it. A
+    // file we may not read is named by its name alone (an unread file is not an empty one).
     const QList<QMimeType> byName = types.mimeTypesForFileName(name);
     if (byName.size() == 1) return byName.first();
-    return types.mimeTypeForFileNameAndData(name, fileHead(path));
+    const auto head = fileHead(path);
+    if (!head) return types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return types.mimeTypeForFileNameAndData(name, *head);
 }
 
 }  // namespace

@@ -65,6 +65,19 @@ TEST(SHGetFileInfo, FifoIsNamedWithoutBeingOpened) {
     EXPECT_NE(std::wstring(info.szTypeName), L"plain text document");
 }
 
+TEST(SHGetFileInfo, AFileWeMayNotReadIsNotCalledEmpty) {
+    TempDir dir;
+    const std::string secret = dir.write("mystery", "%PDF-1.4\n1 0 obj\n");
+    ::chmod(secret.c_str(), 0600);
+    EXPECT_EQ(ktest::asNobody([&] {
+                  SHFILEINFOW info{};
+                  if (SHGetFileInfoW(wide(secret).c_str(), 0, &info, sizeof(info), kDetailsFlags) == 0) return 1;
+                  if (info.szTypeName[0] == L'\0') return 2;
+                  return std::wstring(info.szTypeName) == L"empty document" ? 3 : 0;
+              }),
+              0);
+}
+
 TEST(SHGetFileInfo, MissingOrEmptyPathGivesNothing) {
     TempDir dir;
     for (const std::wstring& path : {wide(dir.file("missing.txt")), std::wstring()}) {
@@ -124,7 +137,14 @@ protected:
 TEST_F(ShellExecute, HandsTheAddressOverAsOneArgumentWithoutAShell) {
     installRecordingOpener();
     const std::wstring address = L"https://www.example.test/#/file/a b;$(touch pwned)'\"&|`x`/detection";
+    // Our own input is a pipe for the call, so that an opener reading it would show.
+    int input[2];
+    ASSERT_EQ(::pipe(input), 0);
+    const int savedInput = ::dup(STDIN_FILENO);
+    ::dup2(input[0], STDIN_FILENO);
     const HINSTANCE result = ShellExecuteW(nullptr, nullptr, address.c_str(), nullptr, nullptr, SW_SHOW);
+    ::dup2(savedInput, STDIN_FILENO);
+    for (int fd : {savedInput, input[0], input[1]}) ::close(fd);
     EXPECT_GT(reinterpret_cast<INT_PTR>(result), 32);
     ASSERT_TRUE(recorded());
     EXPECT_EQ(ktest::readFile(record.file("count")), "1");
