@@ -110,6 +110,17 @@ std::wstring crcByGzip(const std::string& path)
     return text;
 }
 
+// Open descriptors of this process: a file handle that a pass forgets to close stays among them.
+size_t openDescriptors()
+{
+    size_t count = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        (void)entry;
+        count++;
+    }
+    return count;
+}
+
 // Everything in a folder that the pass must not change: kind, size, modification time, contents.
 using Snapshot = std::map<std::string, std::tuple<mode_t, off_t, long long, std::string>>;
 
@@ -176,9 +187,11 @@ protected:
 
 TEST_F(Pass, WritesTheNineResultsOfTheChosenFile)
 {
+    const size_t descriptors = openDescriptors();
     const std::wstring path = analyse(dir.write("data.txt", "abc"));
 
     EXPECT_EQ(fields(), abcResults(path));
+    EXPECT_EQ(openDescriptors(), descriptors);
     EXPECT_EQ(std::wstring(g_selectedPath), path);
 
     // The picker: owned by the main dialog, one "All" filter, no name proposed, existing files only.
@@ -233,10 +246,12 @@ TEST_F(Pass, AFailingOpenSizeAllocationOrReadKeepsThePreviousResults)
     };
     const Fields before = analyseFirst();
     const std::string second = dir.write("second.bin", "hello");
+    const size_t descriptors = openDescriptors();
     for (const StepFault& fault : faults) {
         failNext(fault.function, fault.error);
         const std::wstring path = analyse(second);
         EXPECT_EQ(fields(), pathOnly(before, path)) << fault.function;
+        EXPECT_EQ(openDescriptors(), descriptors) << fault.function;
         EXPECT_EQ(std::wstring(g_selectedPath), path) << fault.function;
         platform::testing::clearFaults();
         // Back to the first file's path, so the next case shows a change of path again.
@@ -270,7 +285,9 @@ TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
     };
     const char* steps[] = {"CryptAcquireContextW", "CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
     const BYTE abc[] = {'a', 'b', 'c'};
-    for (const auto& [show, control] : members) {
+    const Fields abc3 = abcResults(L"");
+    for (size_t m = 0; m < 5; m++) {
+        const auto& [show, control] = members[m];
         for (const char* step : steps) {
             SetDlgItemTextW(dialog, control, L"earlier");
             failNext(step, NTE_BAD_DATA);
@@ -278,8 +295,7 @@ TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
             EXPECT_EQ(qtest::itemText(dialog, control), L"earlier") << step << " " << control;
         }
         EXPECT_EQ(show(dialog, abc, 3), 0u);
-        EXPECT_EQ(qtest::itemText(dialog, control).size() % 8, 0u);
-        EXPECT_NE(qtest::itemText(dialog, control), L"earlier");
+        EXPECT_EQ(qtest::itemText(dialog, control), abc3[3 + m]);
     }
 }
 
@@ -307,9 +323,11 @@ TEST_F(Pass, BadInputEndsAtThePickerOrTheOpen)
     ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
 
     const Snapshot disk = snapshot(dir.path());
+    const size_t descriptors = openDescriptors();
     for (const std::string& path : {fifo, socketPath, std::string("/dev/zero")}) {
         const std::wstring wide = analyse(path);
         EXPECT_EQ(fields(), pathOnly(before, wide)) << path;
+        EXPECT_EQ(openDescriptors(), descriptors) << path;
         EXPECT_EQ(std::wstring(g_selectedPath), wide) << path;
         EXPECT_EQ(snapshot(dir.path()), disk) << path;
     }
@@ -451,8 +469,13 @@ TEST_F(Pass, ShortReadAnalysesTheBytesDelivered)
     const Fields shown = fields();
     EXPECT_EQ(shown[0], wide);
     EXPECT_EQ(shown[1], std::to_wstring(contents.size()) + L" bytes.");
-    EXPECT_EQ(shown[3], digestByTool("md5sum", path));
-    EXPECT_EQ(shown[5], digestByTool("sha256sum", path));
+    const char* tools[] = {"md5sum", "sha1sum", "sha256sum", "sha384sum", "sha512sum"};
+    for (size_t i = 0; i < 5; i++)
+        EXPECT_EQ(shown[3 + i], digestByTool(tools[i], path)) << tools[i];
+    // The entropy of the same bytes held in memory, without the zeros after them.
+    WCHAR entropy[RESULT_TEXT_SIZE] = {0};
+    FormatEntropyText(reinterpret_cast<const BYTE*>(contents.data()), contents.size(), entropy, RESULT_TEXT_SIZE);
+    EXPECT_EQ(shown[8], entropy);
     EXPECT_EQ(shown[9], crcByGzip(path));
 }
 
