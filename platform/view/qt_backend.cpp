@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+#include <vector>
 
 #include "user32/input.h"
 #include "user32/model.h"
@@ -99,12 +100,7 @@ QtBackend* g_active = nullptr;
 QtBackend* activeQtBackend() { return g_active; }
 
 QtBackend::QtBackend(int& argc, char** argv) {
-    if (QApplication::instance() == nullptr) {
-        // The application object lives as long as the process: the program's windows go with the
-        // process too, and tearing Qt down during static destruction would only risk the exit.
-        static QApplication* application = new QApplication(argc, argv);
-        (void)application;
-    }
+    if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc, argv);
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window without an icon of its own shows the program file's, as the desktop does.
@@ -116,7 +112,18 @@ QtBackend::QtBackend(int& argc, char** argv) {
 
 QtBackend::~QtBackend() {
     if (g_active == this) g_active = nullptr;
-    if (QCoreApplication::instance() != nullptr) qApp->removeEventFilter(this);
+    if (QCoreApplication::instance() == nullptr) return;
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    // The windows the model still holds go with the view; then Qt itself, if it is ours.
+    std::vector<QWidget*> tops;
+    for (const auto& [hwnd, widget] : widgets_)
+        if (widget->isWindow()) tops.push_back(widget);
+    widgets_.clear();
+    handles_.clear();
+    for (QWidget* top : tops) delete top;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    application_.reset();
 }
 
 void QtBackend::baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) {

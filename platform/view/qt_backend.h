@@ -53,6 +53,7 @@ private:
     void deliverToEdit(HWND edit, QKeyEvent& event);
     void onFocusChanged(QWidget* now);
 
+    std::unique_ptr<QApplication> application_;  // when the view made it
     std::unordered_map<HWND, QWidget*> widgets_;
     std::unordered_map<const QObject*, HWND> handles_;
     bool passThrough_ = false;     // a key the model sends to an edit is on its way

@@ -1,7 +1,6 @@
 // The Qt view tests' main: Qt's offscreen platform, so that the widgets exist without a display.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QString>
 #include <cstdlib>
 
@@ -26,6 +25,6 @@ int main(int argc, char** argv) {
     view::install(view::makeQtBackend(argc, argv));
     const int result = RUN_ALL_TESTS();
     platform::testing::resetWindows();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    view::install(nullptr);  // Qt goes before main ends, not among the static destructors
     return result;
 }
