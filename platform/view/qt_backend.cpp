@@ -437,7 +437,7 @@ bool QtBackend::filterKey(HWND topLevel, QKeyEvent* event) {
     if (!down && event->isAutoRepeat()) return true;
     const UINT vk = virtualKeyOf(*event);
     if (vk != 0)
-        user32::input::key(topLevel, vk, modifiersOf(event->modifiers()), down ? typedCharOf(*event) : 0, down);
+        user32::input::key(topLevel, vk, modifiersOf(*event), down ? typedCharOf(*event) : 0, down);
     return true;
 }
 

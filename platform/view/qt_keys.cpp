@@ -49,12 +49,20 @@ UINT virtualKeyOf(const QKeyEvent& event) {
     return typedCharOf(event) != 0 ? VK_PACKET : 0;
 }
 
-unsigned modifiersOf(Qt::KeyboardModifiers modifiers) {
+unsigned modifiersOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
     unsigned bits = 0;
     if (modifiers & Qt::ShiftModifier) bits |= user32::input::kShift;
     if (modifiers & Qt::ControlModifier) bits |= user32::input::kControl;
     if (modifiers & Qt::AltModifier) bits |= user32::input::kAlt;
-    return bits;
+    unsigned own = 0;
+    switch (event.key()) {
+        case Qt::Key_Shift: own = user32::input::kShift; break;
+        case Qt::Key_Control: own = user32::input::kControl; break;
+        case Qt::Key_Alt: own = user32::input::kAlt; break;
+        default: break;
+    }
+    return event.type() == QEvent::KeyRelease ? bits & ~own : bits | own;
 }
 
 wchar_t typedCharOf(const QKeyEvent& event) {

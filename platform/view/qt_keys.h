@@ -14,8 +14,9 @@ namespace view::qt {
 // that types a character but has no virtual key of its own, or 0 for a key the model has no name for.
 UINT virtualKeyOf(const QKeyEvent& event);
 
-// user32::input modifier bits of the event's Shift, Ctrl and Alt.
-unsigned modifiersOf(Qt::KeyboardModifiers modifiers);
+// user32::input modifier bits of the event's Shift, Ctrl and Alt. A modifier key counts as held
+// from its own press to its own release, as the keyboard state shows it on Windows.
+unsigned modifiersOf(const QKeyEvent& event);
 
 // The character the key types, or 0 for none (control characters and keys without text).
 wchar_t typedCharOf(const QKeyEvent& event);

@@ -71,7 +71,7 @@ TEST_F(QtView, WindowsAndControlsTakeTheirTemplateRectanglesInBaseUnits) {
         EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
         EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
         EXPECT_EQ(top->windowTitle(), QString::fromWCharArray(t->caption));
-        EXPECT_FALSE(top->windowIcon().isNull());
+        EXPECT_TRUE(top->windowIcon().availableSizes().contains(QSize(32, 32)));  // the program's icon
 
         for (size_t i = 0; i < t->controlCount; ++i) {
             const res::Control& c = t->controls[i];
