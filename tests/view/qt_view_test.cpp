@@ -309,6 +309,11 @@ TEST_F(QtView, AModalDialogHoldsItsOwnerUntilItEnds) {
     EXPECT_TRUE(clickIgnored);
     EXPECT_TRUE(IsWindowEnabled(main));
     EXPECT_FALSE(gotCommand(IDC_SELECT));
+    // The focus comes back to the button that opened the dialog.
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        pump();
+        return GetFocus() == GetDlgItem(main, IDC_ABOUT) && QApplication::focusWidget() == item(main, IDC_ABOUT);
+    }, 2000));
 
     // Enabled again, the owner takes clicks as before.
     commands().clear();
@@ -330,6 +335,33 @@ TEST_F(QtView, TheModalLoopGetsTheDialogKeys) {
         pump();
     }
     EXPECT_EQ(results, (std::vector<INT_PTR>{IDCANCEL, IDOK}));
+}
+
+TEST_F(QtView, TabInAModalDialogMovesTheFocusPastTheDisabledBoxes) {
+    HWND main = createDialog(IDD_MAIN);
+    std::vector<int> focused;  // the identifiers Qt showed the focus on, after each Tab
+    // One step per Tab, each from inside the dialog's own loop after it took the key before.
+    std::function<void(HWND)> step = [&](HWND details) {
+        if (focused.size() == 8) {
+            QTest::keyClick(widget(details), Qt::Key_Escape);
+            return;
+        }
+        QTest::keyClick(widget(details), Qt::Key_Tab);
+        QTimer::singleShot(0, qApp, [&, details] {
+            const user32::Window* w = user32::find(GetFocus());
+            focused.push_back(w != nullptr && widget(w->handle) == QApplication::focusWidget() ? w->id : 0);
+            step(details);
+        });
+    };
+    onAbout() = [&](HWND owner) {
+        whenModalRuns([&, owner] { step(ownedBy(owner)); });
+        DialogBoxParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_DETAILS), owner, ModalTestProc, 0);
+    };
+    QTest::mouseClick(item(main, IDC_ABOUT), Qt::LeftButton);
+    pump();
+    // Template order of the tab stops, the attribute boxes left out, then round again to OK.
+    EXPECT_EQ(focused, (std::vector<int>{IDC_DET_NAME, IDC_DET_TYPE, IDC_SIZE, IDC_DET_CREATED, IDC_DET_WRITTEN,
+                                         IDC_DET_ACCESSED, IDOK, IDC_DET_NAME}));
 }
 
 }  // namespace
