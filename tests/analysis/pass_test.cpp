@@ -334,6 +334,22 @@ TEST_F(Pass, BadInputEndsAtThePickerOrTheOpen)
     close(sock);
 }
 
+TEST_F(Pass, FileHeldOpenForWritingEndsAtTheOpen)
+{
+    const Fields before = analyseFirst();
+    const std::string held = dir.write("held.txt", "being written");
+    HANDLE writer = CreateFileW(qtest::wide(held).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    const std::wstring wide = analyse(held);
+    EXPECT_EQ(fields(), pathOnly(before, wide));
+    CloseHandle(writer);
+
+    // Once the writer is gone the same file is analysed.
+    analyse(held);
+    EXPECT_EQ(fields()[1], L"13 bytes.");
+}
+
 // The null view, except that the chosen file is removed as soon as the picker has put its path
 // into the path field: the file vanishes between the choice and the open.
 class VanishingChooser : public view::Backend {
