@@ -71,15 +71,17 @@ static BOOL WriteReport(HANDLE file, HWND dialog)
 
 // An existing folder, or a file that the user has no right to write, keeps its place: writing the
 // report in place would have failed there, so moving one over it must not succeed either. A name
-// that leads nowhere yet (a dangling link included) may be created.
-static BOOL TargetMayBeReplaced(const WCHAR* target)
+// that leads nowhere yet (a dangling link included) may be created. *exists tells which.
+static BOOL TargetMayBeReplaced(const WCHAR* target, BOOL* exists)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
 
     memset(&data, 0, sizeof(data));
+    *exists = FALSE;
     if (!GetFileAttributesExW(target, GetFileExInfoStandard, &data)) {
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
+    *exists = TRUE;
     if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
         return FALSE;
     }
@@ -170,7 +172,8 @@ BOOL SaveReport(HWND dialog)
     if (!GetSaveFileNameW(&request)) {
         return 0;
     }
-    if (!TargetMayBeReplaced(fileName)) {
+    BOOL exists;
+    if (!TargetMayBeReplaced(fileName, &exists)) {
         return 0;
     }
 
@@ -187,7 +190,10 @@ BOOL SaveReport(HWND dialog)
     if (!CloseHandle(file)) {
         whole = FALSE;
     }
-    if (whole) {
+    // A file that was there keeps its rights; a new one gets the usual ones.
+    if (whole && exists) {
+        whole = ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL);
+    } else if (whole) {
         whole = MoveFileExW(tempName, fileName, MOVEFILE_REPLACE_EXISTING);
     }
     if (!whole) {

@@ -1,4 +1,5 @@
-// Removing and renaming files: DeleteFileW and MoveFileExW over unlink(2) and rename(2).
+// Removing, renaming and replacing files: DeleteFileW, MoveFileExW and ReplaceFileW over unlink(2)
+// and rename(2).
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -84,5 +85,32 @@ BOOL MoveFileExW(LPCWSTR lpExistingFileName, LPCWSTR lpNewFileName, DWORD dwFlag
         if (!folder) return platform::failErrno(errno, FALSE);
         if (::fsync(folder.get()) != 0 && errno != EINVAL) return platform::failErrno(errno, FALSE);
     }
+    return TRUE;
+}
+
+BOOL ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileName, LPCWSTR lpBackupFileName,
+                  DWORD dwReplaceFlags, LPVOID lpExclude, LPVOID lpReserved) {
+    if (platform::seams::fails("ReplaceFileW")) return FALSE;
+    // No backup copy and no flags: the program replaces a file whole and keeps nothing of the old one.
+    if (lpBackupFileName != nullptr || dwReplaceFlags != 0 || lpExclude != nullptr || lpReserved != nullptr)
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
+    std::string replaced;
+    std::string replacement;
+    if (!kernel32::checkedPath(lpReplacedFileName, replaced) || !kernel32::checkedPath(lpReplacementFileName, replacement))
+        return FALSE;
+
+    struct stat old {};
+    if (::lstat(replaced.c_str(), &old) != 0) return fail(kernel32::pathError(replaced, errno), FALSE);
+    if (S_ISREG(old.st_mode)) {
+        // The new content takes the old file's place with its rights: its mode, and its owner and
+        // group where we may give them (as the file's owner we keep our own).
+        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0) return platform::failErrno(errno, FALSE);
+        if (::chown(replacement.c_str(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+            return platform::failErrno(errno, FALSE);
+    } else if (!S_ISLNK(old.st_mode)) {
+        // A folder, FIFO, socket or device is never replaced; a link is replaced itself.
+        return fail(ERROR_ACCESS_DENIED, FALSE);
+    }
+    if (::rename(replacement.c_str(), replaced.c_str()) != 0) return fail(kernel32::pathError(replaced, errno), FALSE);
     return TRUE;
 }

@@ -377,6 +377,35 @@ TEST(MoveFileEx, ReplacesFilesAndLinksButNothingElse) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST(ReplaceFile, GivesTheNewContentTheOldFilesRights) {
+    TempDir dir;
+    const std::string old = dir.write("old.txt", "old");
+    ASSERT_EQ(::chmod(old.c_str(), 0604), 0);
+    const std::string replacement = dir.write("new.txt", "new");
+    ASSERT_EQ(::chmod(replacement.c_str(), 0600), 0);
+    EXPECT_TRUE(ReplaceFileW(wide(old).c_str(), wide(replacement).c_str(), nullptr, 0, nullptr, nullptr));
+    struct stat info {};
+    ASSERT_EQ(::stat(old.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0604u);
+    EXPECT_EQ(ktest::readFile(old), "new");
+    EXPECT_EQ(::access(replacement.c_str(), F_OK), -1);
+
+    // A FIFO or a folder is never replaced, and a name that is not there cannot be.
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);
+    ::mkdir(dir.file("folder").c_str(), 0755);
+    const std::string another = dir.write("another.txt", "another");
+    for (const char* target : {"fifo", "folder"}) {
+        EXPECT_FALSE(ReplaceFileW(wide(dir.file(target)).c_str(), wide(another).c_str(), nullptr, 0, nullptr, nullptr))
+            << target;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED)) << target;
+    }
+    ASSERT_EQ(::lstat(dir.file("fifo").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(ReplaceFileW(wide(dir.file("missing")).c_str(), wide(another).c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(ktest::readFile(another), "another");
+}
+
 TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {
     TempDir dir;
     const std::string file = dir.write("gone.txt", "x");

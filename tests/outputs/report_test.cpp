@@ -1,6 +1,8 @@
 // The text report: its bytes, the save request, and what a failing or odd target leaves behind.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -183,33 +185,57 @@ TEST_F(Report, PathFieldIsWrittenAsUtf8CutToWholeCharacters)
     }
 }
 
-// A step of the save that fails leaves the target as it was and nothing beside it.
+// A step of the save that fails leaves the target as it was and nothing beside it. A new name is
+// moved into place, an existing file replaced: each fault hits the saves that take its step.
 TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
 {
     analyseAbc();
     struct Case {
         const char* function;
         DWORD error;
+        bool overExisting;
+        bool asNewName;
     };
     const Case cases[] = {
-        {"WriteFile", ERROR_DISK_FULL},
-        {"FlushFileBuffers", ERROR_WRITE_FAULT},
-        {"CloseHandle", ERROR_WRITE_FAULT},
-        {"MoveFileExW", ERROR_ACCESS_DENIED},
-        {"CreateFileW", ERROR_ACCESS_DENIED},
-        {"GetFileAttributesExW", ERROR_ACCESS_DENIED},
+        {"WriteFile", ERROR_DISK_FULL, true, true},
+        {"FlushFileBuffers", ERROR_WRITE_FAULT, true, true},
+        {"CloseHandle", ERROR_WRITE_FAULT, true, true},
+        {"MoveFileExW", ERROR_ACCESS_DENIED, false, true},
+        {"ReplaceFileW", ERROR_ACCESS_DENIED, true, false},
+        {"CreateFileW", ERROR_ACCESS_DENIED, true, true},
+        {"GetFileAttributesExW", ERROR_ACCESS_DENIED, true, true},
     };
     for (const Case& c : cases) {
-        const std::string existing = dir_.write("existing.txt", kOldContent);
-        failNext(c.function, c.error);
-        EXPECT_EQ(saveAs(existing), 0) << c.function;
-        EXPECT_EQ(qtest::readFile(existing), kOldContent) << c.function;
-
-        failNext(c.function, c.error);
-        EXPECT_EQ(saveAs(dir_.file("new.txt")), 0) << c.function;
-        EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "existing.txt"})) << c.function;
-        platform::testing::clearFaults();
+        if (c.overExisting) {
+            const std::string existing = dir_.write("existing.txt", kOldContent);
+            failNext(c.function, c.error);
+            EXPECT_EQ(saveAs(existing), 0) << c.function;
+            EXPECT_EQ(qtest::readFile(existing), kOldContent) << c.function;
+            platform::testing::clearFaults();
+        }
+        if (c.asNewName) {
+            failNext(c.function, c.error);
+            EXPECT_EQ(saveAs(dir_.file("new.txt")), 0) << c.function;
+            EXPECT_FALSE(std::filesystem::exists(dir_.file("new.txt"))) << c.function;
+            platform::testing::clearFaults();
+        }
+        std::set<std::string> left = outtest::namesIn(dir_.path());
+        left.erase("existing.txt");
+        EXPECT_EQ(left, (std::set<std::string>{"abc.txt"})) << c.function;
     }
+}
+
+// Saving over an existing report keeps that file's rights; only its content is new.
+TEST_F(Report, ReplacingAFileKeepsItsRights)
+{
+    analyseAbc();
+    const std::string existing = dir_.write("existing.txt", kOldContent);
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
+    EXPECT_EQ(saveAs(existing), 1);
+    struct stat info {};
+    ASSERT_EQ(stat(existing.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_NE(qtest::readFile(existing), kOldContent);
 }
 
 // A file-size limit makes a real write fail part way (short, then refused), at every stage of
@@ -378,8 +404,10 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
             EXPECT_EQ(qtest::readFile(target), kEmptyReport) << c.name;
             ASSERT_EQ(lstat(target.c_str(), &st), 0);
             EXPECT_EQ(st.st_uid, 65534u) << c.name;
-            EXPECT_EQ(st.st_mode & 0777, 0666u & ~[] { const mode_t m = umask(0); umask(m); return m; }())
-                << c.name;
+            // A file that was there keeps its mode; a new one gets the usual rights.
+            const mode_t expectedMode =
+                c.existing ? c.fileMode : 0666u & ~[] { const mode_t m = umask(0); umask(m); return m; }();
+            EXPECT_EQ(st.st_mode & 0777, expectedMode) << c.name;
         } else if (c.existing) {
             EXPECT_EQ(qtest::readFile(target), kOldContent) << c.name;
         } else {
