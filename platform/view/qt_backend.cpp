@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <vector>
@@ -116,12 +117,13 @@ QtBackend::~QtBackend() {
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     // The windows the model still holds go with the view; then Qt itself, if it is ours.
-    std::vector<QWidget*> tops;
+    // An owned window is its owner's Qt child and goes with it, which the guarded pointers see.
+    std::vector<QPointer<QWidget>> tops;
     for (const auto& [hwnd, widget] : widgets_)
-        if (widget->isWindow()) tops.push_back(widget);
+        if (widget->isWindow()) tops.emplace_back(widget);
     widgets_.clear();
     handles_.clear();
-    for (QWidget* top : tops) delete top;
+    for (const QPointer<QWidget>& top : tops) delete top.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application_.reset();
 }
