@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "analysis.h"
+#include "child.h"
 #include "globals.h"
 #include "resource.h"
 #include "support.h"
@@ -422,17 +423,9 @@ TEST_F(Pass, FileWithoutReadPermissionEndsAtTheOpen)
         EXPECT_TRUE(check());
     } else {
         // Root reads everything: the pass runs as nobody in a child of this process.
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)
-                _exit(2);
-            _exit(check() ? 0 : 1);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong fields, 2: could not become nobody";
+        const qtest::ChildResult child =
+            qtest::runInChild([&](int) { return !qtest::becomeNobody() ? 2 : check() ? 0 : 1; });
+        EXPECT_EQ(child.exitCode, 0) << "1: wrong fields, 2: could not become nobody";
     }
     EXPECT_EQ(snapshot(dir.path()), disk);
 }

@@ -1,30 +1,17 @@
-// Small helpers for the tests of the window-free services: temporary folders, files, and
-// running a check in a child process (as root or as the unprivileged user nobody).
+// Small helpers for the tests of the window-free services: running a check in a child process
+// (as root or as the unprivileged user nobody), and the shared temporary folders.
 #pragma once
 
 #include <functional>
 #include <string>
 
+#include "files.h"
+
 namespace ktest {
 
-// A temporary folder that the user nobody may enter, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path);
-std::wstring wide(const std::string& path);
+using qtest::readFile;
+using qtest::TempDir;
+using qtest::wide;
 
 // Runs check in a forked child and gives its exit code (0 to 255), or 1000 + the signal number
 // when the child was killed by one.

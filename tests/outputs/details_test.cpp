@@ -136,10 +136,10 @@ TEST_F(Details, ReadOnlyFileAsAUserWhoCannotWriteIt)
     ASSERT_EQ(chmod(hiddenReadOnly.c_str(), 0444), 0);
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
 
-    const auto child = outtest::runInChild([&](int out) {
-        if (!outtest::becomeNobody()) return 100;
+    const auto child = qtest::runInChild([&](int out) {
+        if (!qtest::becomeNobody()) return 100;
         const Shown a = detailsOf(readOnly), b = detailsOf(hiddenReadOnly);
-        outtest::writeAll(out, std::to_string(a.boxes) + " " + std::to_string(b.boxes) + " " + qtest::narrow(a.size));
+        qtest::writeAll(out, std::to_string(a.boxes) + " " + std::to_string(b.boxes) + " " + qtest::narrow(a.size));
         return 0;
     });
     ASSERT_EQ(child.exitCode, 0);
@@ -161,9 +161,9 @@ TEST_F(Details, FifoIsDescribedWithoutWaiting)
 {
     const std::string fifo = dir_.file("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const auto child = outtest::runInChild([&](int out) {
+    const auto child = qtest::runInChild([&](int out) {
         const Shown s = detailsOf(fifo);
-        outtest::writeAll(out, qtest::narrow(s.size) + "|" + (isTimeText(s.written) ? "time" : "no time"));
+        qtest::writeAll(out, qtest::narrow(s.size) + "|" + (isTimeText(s.written) ? "time" : "no time"));
         return 0;
     }, 10);
     EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal;

@@ -95,7 +95,7 @@ TEST_F(Report, OfTheAnalysedFileIsExactlyItsFieldsUnderTheirLabels)
     EXPECT_EQ(report.find('\r'), std::string::npos);
     EXPECT_EQ(report.back(), 'f');
     // Nothing is left beside the report.
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "report.txt"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "report.txt"}));
 }
 
 TEST_F(Report, AsksForATextFileNamedQuintarrowOwnedByTheMainDialog)
@@ -136,13 +136,13 @@ TEST_F(Report, CancelledDialogTouchesNothing)
     analyseAbc();
     scriptFileCancel();
     EXPECT_EQ(SaveReport(main_), 0);
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt"}));
 }
 
 TEST_F(Report, NameWithoutExtensionGetsNone)
 {
     ASSERT_EQ(saveAs(dir_.file("report")), TRUE);
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"report"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"report"}));
     EXPECT_EQ(qtest::readFile(dir_.file("report")), kEmptyReport);
 }
 
@@ -152,7 +152,7 @@ TEST_F(Report, ReplacesAnExistingFileWithoutAPrompt)
     ASSERT_EQ(saveAs(target), TRUE);
     EXPECT_EQ(qtest::readFile(target), kEmptyReport);
     EXPECT_EQ(platform::testing::lastFileDialog().count, 1);
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"old.txt"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"old.txt"}));
 }
 
 // The File Name entry is the path field's UTF-8, cut to 2047 bytes on a character's boundary.
@@ -219,7 +219,7 @@ TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
             EXPECT_FALSE(std::filesystem::exists(dir_.file("new.txt"))) << c.function;
             platform::testing::clearFaults();
         }
-        std::set<std::string> left = outtest::namesIn(dir_.path());
+        std::set<std::string> left = qtest::namesIn(dir_.path());
         left.erase("existing.txt");
         EXPECT_EQ(left, (std::set<std::string>{"abc.txt"})) << c.function;
     }
@@ -247,7 +247,7 @@ TEST_F(Report, WritesCutShortByAFileSizeLimitLeaveNoReport)
     const rlim_t limits[] = {0, 1, 101, 102, 103, 300, whole - 1};
     for (const rlim_t limit : limits) {
         const std::string existing = dir_.write("existing.txt", kOldContent);
-        const auto child = outtest::runInChild([&](int) {
+        const auto child = qtest::runInChild([&](int) {
             signal(SIGXFSZ, SIG_IGN);  // a write past the limit then fails with EFBIG
             const rlimit fileSize{limit, limit};
             if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 100;
@@ -257,12 +257,12 @@ TEST_F(Report, WritesCutShortByAFileSizeLimitLeaveNoReport)
         });
         EXPECT_EQ(child.exitCode, 0) << "limit " << limit;
         EXPECT_EQ(qtest::readFile(existing), kOldContent) << "limit " << limit;
-        EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "existing.txt"}))
+        EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "existing.txt"}))
             << "limit " << limit;
     }
 
     const std::string existing = dir_.write("existing.txt", kOldContent);
-    const auto child = outtest::runInChild([&](int) {
+    const auto child = qtest::runInChild([&](int) {
         signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize{whole, whole};
         if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 100;
@@ -282,7 +282,7 @@ TEST_F(Report, TemporaryTwinStepsAroundLeftoversAndLongNames)
     ASSERT_EQ(saveAs(target), TRUE);
     EXPECT_EQ(qtest::readFile(target), kEmptyReport);
     EXPECT_EQ(qtest::readFile(leftover), "leftover");
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"report.txt", "report.txt." + pid + ".tmp"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"report.txt", "report.txt." + pid + ".tmp"}));
 
     // Room for no ".<pid>.tmp" within a name's 255 bytes; named from the folder itself, so that
     // the whole path still fits the dialog's 260 characters.
@@ -295,7 +295,7 @@ TEST_F(Report, TemporaryTwinStepsAroundLeftoversAndLongNames)
     free(previous);
     ASSERT_EQ(saved, TRUE);
     EXPECT_EQ(qtest::readFile(dir_.file(longName)), kEmptyReport);
-    EXPECT_EQ(outtest::namesIn(dir_.path()).size(), 3u);
+    EXPECT_EQ(qtest::namesIn(dir_.path()).size(), 3u);
 }
 
 // Targets that are not plain files: nothing is written through them, nothing of theirs removed,
@@ -317,7 +317,7 @@ TEST_F(Report, FifoOrFolderTargetIsNeitherWrittenNorRemoved)
     std::vector<std::string> targets{fifo, folder};
     if (haveDevice) targets.push_back(device);
     for (const std::string& target : targets) {
-        const auto child = outtest::runInChild([&](int) { return saveAs(target) ? 1 : 0; }, 10);
+        const auto child = qtest::runInChild([&](int) { return saveAs(target) ? 1 : 0; }, 10);
         EXPECT_EQ(child.exitCode, 0) << target << " signal " << child.signal;
     }
     struct stat st{};
@@ -330,17 +330,17 @@ TEST_F(Report, FifoOrFolderTargetIsNeitherWrittenNorRemoved)
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(folder.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
-    EXPECT_EQ(outtest::namesIn(folder), std::set<std::string>{});
+    EXPECT_EQ(qtest::namesIn(folder), std::set<std::string>{});
 
     // A link is a name of its own: the report takes the link's place, and what the link led to
     // (here the FIFO) is left alone.
-    const auto child = outtest::runInChild([&](int) { return saveAs(fifoLink) ? 0 : 1; }, 10);
+    const auto child = qtest::runInChild([&](int) { return saveAs(fifoLink) ? 0 : 1; }, 10);
     EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal;
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(fifoLink.c_str(), &st), 0);
     EXPECT_TRUE(S_ISREG(st.st_mode));
-    EXPECT_EQ(outtest::namesIn(dir_.path()),
+    EXPECT_EQ(qtest::namesIn(dir_.path()),
               (std::set<std::string>{"abc.txt", "pipe.txt", "folder.txt", "fifo-link.txt"}));
 }
 
@@ -360,7 +360,7 @@ TEST_F(Report, LinkTargetIsReplacedByTheReportAndWhatItLedToKept)
         EXPECT_EQ(qtest::readFile(target), kEmptyReport) << target;
     }
     EXPECT_EQ(qtest::readFile(real), kOldContent);
-    EXPECT_EQ(outtest::namesIn(dir_.path()), (std::set<std::string>{"real.txt", "link.txt", "dangling.txt"}));
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"real.txt", "link.txt", "dangling.txt"}));
 }
 
 // As a user without rights: a file we may not write, or a folder we may not add to, keeps what
@@ -393,8 +393,8 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         }
         ASSERT_EQ(chmod(folder.c_str(), c.folderMode), 0);
 
-        const auto child = outtest::runInChild([&](int) {
-            if (!outtest::becomeNobody()) return 100;
+        const auto child = qtest::runInChild([&](int) {
+            if (!qtest::becomeNobody()) return 100;
             return saveAs(target) ? 1 : 0;
         });
         EXPECT_EQ(child.exitCode, c.saved) << c.name;
@@ -415,7 +415,7 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         }
         const std::set<std::string> expected =
             c.existing || c.saved ? std::set<std::string>{"report.txt"} : std::set<std::string>{};
-        EXPECT_EQ(outtest::namesIn(folder), expected) << c.name;
+        EXPECT_EQ(qtest::namesIn(folder), expected) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "files.h"
 #include "win32.h"
 
 namespace qtest {
@@ -21,30 +22,5 @@ std::wstring itemText(HWND dialog, int id);
 // Dispatches what the queue holds now, through the program's own loop steps; returns false when
 // a quit message was among them.
 bool pump();
-
-// The wide form of a file name, as the layer reads it (undecodable bytes escaped).
-std::wstring wide(const std::string& utf8);
-std::string narrow(const std::wstring& text);
-
-// A temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    // Full path of a name in the folder.
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-    // Writes bytes to a name in the folder; returns its full path.
-    std::string write(const std::string& name, const std::string& bytes) const;
-
-private:
-    std::string path_;
-};
-
-// Reads a whole file (empty when it cannot be read).
-std::string readFile(const std::string& path);
 
 }  // namespace qtest

@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 
-namespace outtest {
+namespace qtest {
 
 ChildResult runInChild(const std::function<int(int outputFd)>& body, unsigned alarmSeconds)
 {
@@ -76,4 +76,4 @@ std::set<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-}  // namespace outtest
+}  // namespace qtest

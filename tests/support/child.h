@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-namespace outtest {
+namespace qtest {
 
 struct ChildResult {
     int exitCode = -1;   // the child's exit code, or -1 when it did not exit by itself
@@ -28,4 +28,4 @@ void writeAll(int fd, const std::string& text);
 // The names in a folder (not recursive).
 std::set<std::string> namesIn(const std::string& folder);
 
-}  // namespace outtest
+}  // namespace qtest
