@@ -36,5 +36,8 @@ int main(int argc, char** argv) {
         view::install(view::makeQtBackend(argc, argv));
     }
     static WCHAR commandLine[] = L"";
-    return wWinMain(user32::moduleInstance(), nullptr, commandLine, SW_SHOWDEFAULT);
+    const int exitCode = wWinMain(user32::moduleInstance(), nullptr, commandLine, SW_SHOWDEFAULT);
+    // The view goes while the program's windows and its toolkit can still be given back in order.
+    view::install(nullptr);
+    return exitCode;
 }

@@ -218,6 +218,8 @@ INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND ownerArg, DLGPROC
     // The owner comes back before the dialog goes, so that it is the window left to take input.
     if (reenableOwner && find(owner) != nullptr) EnableWindow(owner, TRUE);
     if (w != nullptr) DestroyWindow(dlg);
+    // The owner takes the input back, with the keyboard focus where it had it.
+    if (Window* o = find(owner); o != nullptr && find(o->focus) != nullptr && GetFocus() == nullptr) SetFocus(o->focus);
     if (quit) PostQuitMessage(quitCode);  // the quit belongs to the outer loop
     return result;
 }

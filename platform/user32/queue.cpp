@@ -30,10 +30,26 @@ DWORD tickCount() {
     return static_cast<DWORD>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-// Key messages carry the typed character above the 32 bits that Windows defines for their lParam,
-// so that TranslateMessage can make WM_CHAR without a keyboard layout of its own.
+// Key messages carry, above the 32 bits that Windows defines for their lParam, the typed character
+// (so that TranslateMessage can make WM_CHAR without a keyboard layout of its own) and the
+// modifiers held when the key was struck (so that GetKeyState answers for the message being
+// handled, however many keys wait behind it).
 constexpr int kCharShift = 32;
+constexpr unsigned long long kCharMask = 0x1FFFFFull << kCharShift;
+constexpr int kModifierShift = 56;
+constexpr unsigned long long kMarked = 1ull << 63;  // the modifier bits are present
 constexpr LPARAM kAltBit = 1L << 29;
+
+bool isKeyMessage(UINT m) {
+    return m == WM_KEYDOWN || m == WM_KEYUP || m == WM_SYSKEYDOWN || m == WM_SYSKEYUP || m == WM_CHAR ||
+           m == WM_SYSCHAR;
+}
+
+// The state of the keyboard moves on as each key message is taken from the queue.
+void takeModifiers(const MSG& m) {
+    const auto bits = static_cast<unsigned long long>(m.lParam);
+    if (isKeyMessage(m.message) && (bits & kMarked)) setModifierState(static_cast<unsigned>((bits >> kModifierShift) & 7));
+}
 
 bool matchesFilter(const MSG& m, HWND hwnd, UINT low, UINT high) {
     if (hwnd != nullptr && m.hwnd != hwnd && topLevelOf(m.hwnd) != hwnd) return false;
@@ -45,7 +61,10 @@ bool takeFrom(std::deque<MSG>& from, MSG* out, HWND hwnd, UINT low, UINT high, b
     for (auto it = from.begin(); it != from.end(); ++it) {
         if (!matchesFilter(*it, hwnd, low, high)) continue;
         *out = *it;
-        if (remove) from.erase(it);
+        if (remove) {
+            from.erase(it);
+            takeModifiers(*out);
+        }
         return true;
     }
     return false;
@@ -134,10 +153,11 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT low, UINT high, UINT removeFlags) {
 
 BOOL TranslateMessage(const MSG* msg) {
     if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
-    const auto ch = static_cast<wchar_t>(static_cast<unsigned long long>(msg->lParam) >> user32::kCharShift);
+    const auto bits = static_cast<unsigned long long>(msg->lParam);
+    const auto ch = static_cast<wchar_t>((bits & user32::kCharMask) >> user32::kCharShift);
     if (ch == 0) return FALSE;
     const UINT charMessage = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
-    PostMessageW(msg->hwnd, charMessage, static_cast<WPARAM>(ch), msg->lParam & 0xFFFFFFFF);
+    PostMessageW(msg->hwnd, charMessage, static_cast<WPARAM>(ch), static_cast<LPARAM>(bits & ~user32::kCharMask));
     return TRUE;
 }
 
@@ -202,7 +222,6 @@ void click(HWND control) {
 void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
     Window* top = find(topLevel);
     if (top == nullptr || !top->enabled) return;
-    setModifierState(modifiers);
     HWND target = topLevel;
     if (Window* f = find(top->focus); f != nullptr && f->parent == topLevel && enabledForInput(top->focus))
         target = top->focus;
@@ -211,8 +230,10 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
     LPARAM lParam = 1;
     if (alt) lParam |= kAltBit;
     if (!down) lParam |= (1L << 30) | (1L << 31);
-    if (down && ch != 0) lParam |= static_cast<LPARAM>(static_cast<unsigned long long>(ch) << kCharShift);
-    postInput(target, message, vk, lParam);
+    auto bits = static_cast<unsigned long long>(lParam) | kMarked |
+                (static_cast<unsigned long long>(modifiers & 7) << kModifierShift);
+    if (down && ch != 0) bits |= (static_cast<unsigned long long>(ch) << kCharShift) & kCharMask;
+    postInput(target, message, vk, static_cast<LPARAM>(bits));
 }
 
 void closeRequest(HWND topLevel) {

@@ -207,6 +207,7 @@ TEST(About, OpensModalAndClosesByOkEnterEscAndTheCloseBox) {
                                          EXPECT_EQ(openModal(), nullptr) << name;
                                          EXPECT_TRUE(IsWindowEnabled(g_mainDialog)) << name;
                                          EXPECT_TRUE(IsWindowVisible(g_mainDialog)) << name;
+                                         EXPECT_EQ(GetFocus(), control(IDCANCEL)) << name;  // back where it was
                                          clickMain(IDCANCEL);
                                      }});
         EXPECT_EQ(code, 0) << name;
@@ -248,6 +249,21 @@ TEST(Commands, DetailsCopiesThePathFieldIntoTheSelectedPath) {
                     EXPECT_STREQ(g_selectedPath, L"typed by hand");
                     clickMain(IDCANCEL);
                 }});
+}
+
+TEST(Keys, TheKeyStateIsThatOfTheKeyBeingHandled) {
+    // Ctrl+A struck and released before the program takes any of it: the A still comes with Ctrl.
+    HWND dlg = qtest::createMainDialog();
+    user32::input::key(dlg, VK_CONTROL, user32::input::kControl, 0, true);
+    user32::input::key(dlg, 'A', user32::input::kControl, 0, true);
+    user32::input::key(dlg, 'A', user32::input::kControl, 0, false);
+    user32::input::key(dlg, VK_CONTROL, 0, 0, false);
+    const bool expectedCtrl[] = {true, true, true, false};
+    for (bool ctrl : expectedCtrl) {
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+        EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, ctrl) << msg.wParam;
+    }
 }
 
 TEST(Model, DialogUnitsBecomePixelsByTheFontsBaseUnits) {
