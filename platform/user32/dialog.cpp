@@ -113,6 +113,7 @@ HWND createDialog(HINSTANCE instance, LPCWSTR name, HWND ownerArg, DLGPROC proc,
     d->modal = modal;
     d->fontFace = t->fontName != nullptr ? t->fontName : L"";
     d->fontPointSize = t->pointSize;
+    d->fontWeight = t->weight;
     d->enabled = !(t->style & WS_DISABLED);
     view::current().baseUnits(d->fontFace, t->pointSize, t->weight, d->baseUnitX, d->baseUnitY);
     const int bx = d->baseUnitX, by = d->baseUnitY;

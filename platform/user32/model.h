@@ -47,6 +47,7 @@ struct Window {
     int baseUnitY = 0;
     std::wstring fontFace;       // a dialog's font
     int fontPointSize = 0;
+    int fontWeight = 0;          // 0 for the font's default
     HWND focus = nullptr;        // a dialog's control that has (or last had) the focus
     bool modal = false;
     bool ended = false;

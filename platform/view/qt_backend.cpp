@@ -173,7 +173,7 @@ void QtBackend::create(HWND hwnd) {
     else
         top->setFixedSize(client);  // no sizing border: the client area is the template's
     if (QIcon icon = iconOf(w->icon); !icon.isNull()) top->setWindowIcon(icon);
-    if (w->kind == Kind::Dialog) top->setFont(dialogFont(w->fontFace, w->fontPointSize, 400));
+    if (w->kind == Kind::Dialog) top->setFont(dialogFont(w->fontFace, w->fontPointSize, w->fontWeight));
     if (owner != nullptr) {
         // Like a dialog template without DS_CENTER: its origin is the owner's client origin.
         top->move(owner->mapToGlobal(QPoint(0, 0)));
