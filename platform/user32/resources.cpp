@@ -22,6 +22,21 @@ bool isModule(HINSTANCE instance) {
     return false;
 }
 
+// The module's resource of one kind with this number, or null (with the Windows error) when the
+// script has none: resources are asked for by number only.
+template <typename Resource>
+const Resource* byId(const Resource* items, size_t count, UINT id) {
+    for (size_t i = 0; id != 0 && i < count; ++i)
+        if (items[i].id == id) return &items[i];
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+}
+
+template <typename Handle, typename Resource>
+Handle handleOf(const Resource* resource) {
+    return reinterpret_cast<Handle>(const_cast<Resource*>(resource));
+}
+
 uint32_t readLe32(const unsigned char* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
@@ -37,24 +52,15 @@ HINSTANCE moduleInstance() { return reinterpret_cast<HINSTANCE>(&g_moduleToken);
 
 const res::Blob* iconBlob(HICON icon) {
     for (size_t i = 0; i < res::kModule.iconGroupCount; ++i)
-        if (reinterpret_cast<HICON>(const_cast<res::Blob*>(&res::kModule.iconGroups[i])) == icon)
-            return &res::kModule.iconGroups[i];
+        if (handleOf<HICON>(&res::kModule.iconGroups[i]) == icon) return &res::kModule.iconGroups[i];
     return nullptr;
 }
 
-const res::Blob* bitmapBlob(WORD id) {
-    for (size_t i = 0; i < res::kModule.bitmapCount; ++i)
-        if (res::kModule.bitmaps[i].id == id) return &res::kModule.bitmaps[i];
-    return nullptr;
-}
+const res::Blob* bitmapBlob(WORD id) { return byId(res::kModule.bitmaps, res::kModule.bitmapCount, id); }
 
 const res::Dialog* findDialogTemplate(HINSTANCE instance, LPCWSTR name) {
     if (!isModule(instance)) return nullptr;
-    const WORD id = ordinalOf(name);
-    for (size_t i = 0; id != 0 && i < res::kModule.dialogCount; ++i)
-        if (res::kModule.dialogs[i].id == id) return &res::kModule.dialogs[i];
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+    return byId(res::kModule.dialogs, res::kModule.dialogCount, ordinalOf(name));
 }
 
 bool bitmapSize(WORD id, int& width, int& height) {
@@ -73,33 +79,22 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = L'\0';
     if (!user32::isModule(instance)) return 0;
-    for (size_t i = 0; i < res::kModule.stringCount; ++i)
-        if (res::kModule.strings[i].id == id)
-            return static_cast<int>(
-                platform::copyTruncated(res::kModule.strings[i].text, buffer, static_cast<size_t>(maxCount)));
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return 0;
+    const res::String* s = user32::byId(res::kModule.strings, res::kModule.stringCount, id);
+    if (s == nullptr) return 0;
+    return static_cast<int>(platform::copyTruncated(s->text, buffer, static_cast<size_t>(maxCount)));
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
     if (!user32::isModule(instance)) return nullptr;
-    const WORD id = user32::ordinalOf(name);
-    for (size_t i = 0; id != 0 && i < res::kModule.acceleratorCount; ++i)
-        if (res::kModule.accelerators[i].id == id)
-            return reinterpret_cast<HACCEL>(const_cast<res::AccelTable*>(&res::kModule.accelerators[i]));
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+    const auto* table = user32::byId(res::kModule.accelerators, res::kModule.acceleratorCount, user32::ordinalOf(name));
+    return table != nullptr ? user32::handleOf<HACCEL>(table) : nullptr;
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr) return reinterpret_cast<HICON>(&user32::g_systemIcon);
     if (!user32::isModule(instance)) return nullptr;
-    const WORD id = user32::ordinalOf(name);
-    for (size_t i = 0; id != 0 && i < res::kModule.iconGroupCount; ++i)
-        if (res::kModule.iconGroups[i].id == id)
-            return reinterpret_cast<HICON>(const_cast<res::Blob*>(&res::kModule.iconGroups[i]));
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+    const auto* group = user32::byId(res::kModule.iconGroups, res::kModule.iconGroupCount, user32::ordinalOf(name));
+    return group != nullptr ? user32::handleOf<HICON>(group) : nullptr;
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
