@@ -10,6 +10,13 @@
 // Anything below it is hashed by a single call.
 #define HASH_PIECE_SIZE 0x80000000u
 
+// The error of the step that just failed; never 0, which would read as success.
+static DWORD StepError(void)
+{
+    DWORD error = GetLastError();
+    return error != 0 ? error : NTE_FAIL;
+}
+
 static DWORD HashAllData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
 {
     SIZE_T done = 0;
@@ -19,7 +26,7 @@ static DWORD HashAllData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
         SIZE_T remaining = length - done;
         DWORD piece = remaining < HASH_PIECE_SIZE ? (DWORD)remaining : HASH_PIECE_SIZE;
         if (!CryptHashData(hash, data + done, piece, 0))
-            return GetLastError();
+            return StepError();
         done += piece;
     } while (done < length);
     return 0;
@@ -39,10 +46,10 @@ DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR*
     memset(pair, 0, sizeof(pair));
 
     if (!CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-        return GetLastError();
+        return StepError();
 
     if (!CryptCreateHash(provider, algorithm, 0, 0, &hash)) {
-        status = GetLastError();
+        status = StepError();
         CryptReleaseContext(provider, 0);
         return status;
     }
@@ -56,7 +63,7 @@ DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR*
 
     digestLength = sizeof(digest);
     if (!CryptGetHashParam(hash, HP_HASHVAL, digest, &digestLength, 0)) {
-        status = GetLastError();
+        status = StepError();
     } else {
         text[0] = L'\0';
         for (i = 0; i < digestLength; i++) {

@@ -3,6 +3,8 @@
 // key goes to the model's queue, and the model decides.
 #include "view/qt_backend.h"
 
+#include <clocale>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -102,6 +104,9 @@ QtBackend* activeQtBackend() { return g_active; }
 
 QtBackend::QtBackend(int& argc, char** argv) {
     if (QApplication::instance() == nullptr) application_ = std::make_unique<QApplication>(argc, argv);
+    // Qt takes the user's locale for the whole C library; the program's texts ("%.2f" and the like)
+    // are the same everywhere, as its runtime formats them in the "C" locale.
+    std::setlocale(LC_NUMERIC, "C");
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window without an icon of its own shows the program file's, as the desktop does.

@@ -298,6 +298,13 @@ TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
         EXPECT_EQ(show(dialog, abc, 3), 0u);
         EXPECT_EQ(qtest::itemText(dialog, control), abc3[3 + m]);
     }
+    // A step that fails without saying why is a failure all the same.
+    for (const char* step : steps) {
+        SetDlgItemTextW(dialog, IDC_MD5, L"earlier");
+        failNext(step, ERROR_SUCCESS);
+        EXPECT_NE(ShowMd5(dialog, abc, 3), 0u) << step;
+        EXPECT_EQ(qtest::itemText(dialog, IDC_MD5), L"earlier") << step;
+    }
 }
 
 // Paths that are not regular files: the picker takes no folder, and the pass cannot open the
