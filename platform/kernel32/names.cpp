@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "common/errors.h"
 #include "common/seams.h"
@@ -101,16 +102,22 @@ BOOL ReplaceFileW(LPCWSTR lpReplacedFileName, LPCWSTR lpReplacementFileName, LPC
 
     struct stat old {};
     if (::lstat(replaced.c_str(), &old) != 0) return fail(kernel32::pathError(replaced, errno), FALSE);
-    if (S_ISREG(old.st_mode)) {
-        // The new content takes the old file's place with its rights: its mode, and its owner and
-        // group where we may give them (as the file's owner we keep our own).
-        if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0) return platform::failErrno(errno, FALSE);
-        if (::chown(replacement.c_str(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
-            return platform::failErrno(errno, FALSE);
-    } else if (!S_ISLNK(old.st_mode)) {
-        // A folder, FIFO, socket or device is never replaced; a link is replaced itself.
-        return fail(ERROR_ACCESS_DENIED, FALSE);
+    if (S_ISLNK(old.st_mode)) {
+        // A symbolic link names the file whose content is replaced; the link itself stays.
+        char* resolved = ::realpath(replaced.c_str(), nullptr);
+        if (resolved == nullptr) return fail(kernel32::pathError(replaced, errno), FALSE);
+        replaced = resolved;
+        ::free(resolved);
+        if (::stat(replaced.c_str(), &old) != 0) return fail(kernel32::pathError(replaced, errno), FALSE);
     }
+    // A folder, FIFO, socket or device is never replaced.
+    if (!S_ISREG(old.st_mode)) return fail(ERROR_ACCESS_DENIED, FALSE);
+    // The new content takes the old file's place with its rights: its mode, and its owner and group
+    // where we may give them (as the file's owner we keep our own).
+    if (::chmod(replacement.c_str(), old.st_mode & 07777) != 0) return platform::failErrno(errno, FALSE);
+    if (::chown(replacement.c_str(), old.st_uid, old.st_gid) != 0 && errno != EPERM)
+        return platform::failErrno(errno, FALSE);
+    // A file on another file system than the replacement cannot take its place in one step (EXDEV).
     if (::rename(replacement.c_str(), replaced.c_str()) != 0) return fail(kernel32::pathError(replaced, errno), FALSE);
     return TRUE;
 }

@@ -404,6 +404,17 @@ TEST(ReplaceFile, GivesTheNewContentTheOldFilesRights) {
     EXPECT_FALSE(ReplaceFileW(wide(dir.file("missing")).c_str(), wide(another).c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
     EXPECT_EQ(ktest::readFile(another), "another");
+
+    // Through a symbolic link the file it names gets the new content; the link stays a link.
+    ASSERT_EQ(::symlink(old.c_str(), dir.file("link").c_str()), 0);
+    EXPECT_TRUE(ReplaceFileW(wide(dir.file("link")).c_str(), wide(another).c_str(), nullptr, 0, nullptr, nullptr));
+    ASSERT_EQ(::lstat(dir.file("link").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    EXPECT_EQ(ktest::readFile(old), "another");
+    ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("fifo-link").c_str()), 0);
+    const std::string last = dir.write("last.txt", "last");
+    EXPECT_FALSE(ReplaceFileW(wide(dir.file("fifo-link")).c_str(), wide(last).c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {

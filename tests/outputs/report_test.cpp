@@ -332,19 +332,20 @@ TEST_F(Report, FifoOrFolderTargetIsNeitherWrittenNorRemoved)
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(qtest::namesIn(folder), std::set<std::string>{});
 
-    // A link is a name of its own: the report takes the link's place, and what the link led to
-    // (here the FIFO) is left alone.
-    const auto child = qtest::runInChild([&](int) { return saveAs(fifoLink) ? 0 : 1; }, 10);
+    // Nor through a link to one: the save fails and the link and the FIFO stay as they were.
+    const auto child = qtest::runInChild([&](int) { return saveAs(fifoLink) ? 1 : 0; }, 10);
     EXPECT_EQ(child.exitCode, 0) << "signal " << child.signal;
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(lstat(fifoLink.c_str(), &st), 0);
-    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(qtest::namesIn(dir_.path()),
               (std::set<std::string>{"abc.txt", "pipe.txt", "folder.txt", "fifo-link.txt"}));
 }
 
-TEST_F(Report, LinkTargetIsReplacedByTheReportAndWhatItLedToKept)
+// Saving to a link saves into the file it names, as writing through the name would; a link that
+// leads nowhere is replaced by the report.
+TEST_F(Report, ALinkLeadsTheReportIntoItsFile)
 {
     const std::string real = dir_.write("real.txt", kOldContent);
     const std::string link = dir_.file("link.txt");
@@ -352,14 +353,16 @@ TEST_F(Report, LinkTargetIsReplacedByTheReportAndWhatItLedToKept)
     const std::string dangling = dir_.file("dangling.txt");
     ASSERT_EQ(symlink(dir_.file("nowhere/made.txt").c_str(), dangling.c_str()), 0);
 
-    for (const std::string& target : {link, dangling}) {
-        ASSERT_EQ(saveAs(target), TRUE) << target;
-        struct stat st{};
-        ASSERT_EQ(lstat(target.c_str(), &st), 0);
-        EXPECT_TRUE(S_ISREG(st.st_mode)) << target;
-        EXPECT_EQ(qtest::readFile(target), kEmptyReport) << target;
-    }
-    EXPECT_EQ(qtest::readFile(real), kOldContent);
+    struct stat st{};
+    ASSERT_EQ(saveAs(link), TRUE);
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(qtest::readFile(real), kEmptyReport);
+
+    ASSERT_EQ(saveAs(dangling), TRUE);
+    ASSERT_EQ(lstat(dangling.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(qtest::readFile(dangling), kEmptyReport);
     EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"real.txt", "link.txt", "dangling.txt"}));
 }
 
