@@ -5,7 +5,20 @@
 #include <cstdarg>
 #include <cwchar>
 
+#include <locale.h>
+
 #include "win32.h"
+
+namespace {
+
+// The runtime formats in the "C" locale, as the program's own runtime starts in it: a "%.2f" reads
+// 1.58 whatever locale the desktop libraries have set for the process.
+locale_t formattingLocale() {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+
+}  // namespace
 
 int swprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, ...) {
     if (buffer == nullptr || sizeOfBuffer == 0) return -1;
@@ -15,7 +28,9 @@ int swprintf_s(wchar_t* buffer, size_t sizeOfBuffer, const wchar_t* format, ...)
     }
     va_list arguments;
     va_start(arguments, format);
+    const locale_t previous = uselocale(formattingLocale());
     const int written = std::vswprintf(buffer, sizeOfBuffer, format, arguments);
+    uselocale(previous);
     va_end(arguments);
     // vswprintf gives -1 both when the text does not fit and on a bad conversion.
     if (written < 0) {

@@ -49,6 +49,7 @@ struct Window {
     int fontPointSize = 0;
     int fontWeight = 0;          // 0 for the font's default
     HWND focus = nullptr;        // a dialog's control that has (or last had) the focus
+    bool destroying = false;     // DestroyWindow is under way
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;

@@ -70,9 +70,19 @@ bool takeFrom(std::deque<MSG>& from, MSG* out, HWND hwnd, UINT low, UINT high, b
     return false;
 }
 
+bool enabledForInput(HWND hwnd);
+
+// A person's input goes to a window only if it takes input when the program comes to it: what
+// was struck while a command ran is dropped once a modal dialog has disabled its window.
+void dropInputForDisabledWindows() {
+    auto& input = queue().input;
+    std::erase_if(input, [](const MSG& m) { return !enabledForInput(m.hwnd); });
+}
+
 bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
     auto& q = queue();
     if (takeFrom(q.messages, out, hwnd, low, high, remove)) return true;
+    dropInputForDisabledWindows();
     if (takeFrom(q.input, out, hwnd, low, high, remove)) return true;
     if (q.quitPosted && (low == 0 && high == 0 ? true : (WM_QUIT >= low && WM_QUIT <= high))) {
         *out = MSG{};

@@ -176,6 +176,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
 BOOL DestroyWindow(HWND hwnd) {
     Window* w = user32::checked(hwnd);
     if (w == nullptr) return FALSE;
+    if (w->destroying) return TRUE;  // a procedure asked again while its window goes
+    w->destroying = true;
     auto& t = user32::table();
     const bool top = user32::isTopLevel(*w);
 
@@ -183,25 +185,27 @@ BOOL DestroyWindow(HWND hwnd) {
         // Owned windows go first, as they cannot outlive their owner.
         for (HWND other : std::vector<HWND>(t.topLevels))
             if (Window* o = find(other); o != nullptr && o->owner == hwnd) DestroyWindow(other);
-        if (find(hwnd) == nullptr) return TRUE;
     }
 
-    // WM_DESTROY reaches the window before its children; the records go afterwards.
+    // WM_DESTROY reaches the window before its children; the records go afterwards. A procedure
+    // may do anything while it is told, so the records are looked up again after every message.
     SendMessageW(hwnd, WM_DESTROY, 0, 0);
-    w = find(hwnd);
-    if (w == nullptr) return TRUE;
-    for (HWND child : std::vector<HWND>(w->children)) SendMessageW(child, WM_DESTROY, 0, 0);
-    w = find(hwnd);
-    if (w == nullptr) return TRUE;
-    if (top) view::current().destroy(hwnd);
+    if ((w = find(hwnd)) == nullptr) return TRUE;
+    const std::vector<HWND> children = w->children;
+    for (HWND child : children) {
+        if (Window* c = find(child)) c->destroying = true;
+        SendMessageW(child, WM_DESTROY, 0, 0);
+    }
+    if (top && find(hwnd) != nullptr) view::current().destroy(hwnd);
 
-    std::vector<HWND> doomed = w->children;
+    std::vector<HWND> doomed = children;
     doomed.push_back(hwnd);
     for (HWND h : doomed) {
         if (t.focus == h) t.focus = nullptr;
         SendMessageW(h, WM_NCDESTROY, 0, 0);
     }
-    if (Window* p = find(w->parent)) std::erase(p->children, hwnd);
+    if ((w = find(hwnd)) != nullptr)
+        if (Window* p = find(w->parent)) std::erase(p->children, hwnd);
     for (HWND h : doomed) t.windows.erase(h);
     std::erase(t.topLevels, hwnd);
     return TRUE;

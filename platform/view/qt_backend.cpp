@@ -128,6 +128,8 @@ QtBackend::~QtBackend() {
         if (widget->isWindow()) tops.emplace_back(widget);
     widgets_.clear();
     handles_.clear();
+    for (const QPointer<QWidget>& widget : doomed_) delete widget.data();
+    doomed_.clear();
     for (const QPointer<QWidget>& top : tops) delete top.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     application_.reset();
@@ -284,7 +286,9 @@ void QtBackend::destroy(HWND hwnd) {
     widgets_.erase(hwnd);
     top->hide();
     // Later, not now: the window may be going away from inside one of its own widgets' signals.
-    top->deleteLater();
+    // The program runs no Qt event loop that would take a deleteLater, so the view deletes it
+    // itself before it next waits, when no signal of any widget is on the stack.
+    doomed_.emplace_back(top);
 }
 
 void QtBackend::show(HWND hwnd, int cmdShow) {
@@ -410,7 +414,11 @@ void QtBackend::editChar(HWND edit, wchar_t ch) {
     deliverToEdit(edit, event);
 }
 
-void QtBackend::waitForInput() { QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents); }
+void QtBackend::waitForInput() {
+    for (QPointer<QWidget>& widget : doomed_) delete widget.data();
+    doomed_.clear();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
 
 bool QtBackend::runFileDialog(const FileDialogRequest& request, std::wstring& chosen) {
     return runQtFileDialog(widgetOf(user32::topLevelOf(request.owner)), request, chosen);

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "view/backend.h"
 
@@ -56,6 +58,7 @@ private:
     std::unique_ptr<QApplication> application_;  // when the view made it
     std::unordered_map<HWND, QWidget*> widgets_;
     std::unordered_map<const QObject*, HWND> handles_;
+    std::vector<QPointer<QWidget>> doomed_;  // destroyed windows' widgets, deleted before the next wait
     bool passThrough_ = false;     // a key the model sends to an edit is on its way
     bool applyingFocus_ = false;   // the view moves the focus where the model put it
 };

@@ -93,7 +93,7 @@ sleep 0.5
 check "About opens its box" test "$(windows_of "$pid")" -eq 2
 import -window root "$artifacts/about-box.png" 2>/dev/null || true
 about=$(xdotool search --all --pid "$pid" --name '^About Quintarrow$' | head -n 1)
-xdotool key --window "$about" Escape
+xdotool key --window "$about" Escape 2>/dev/null || true  # the box is gone before the key is released
 sleep 0.5
 check "Esc closes the About box" test "$(windows_of "$pid")" -eq 1
 click_dialog_units 271 239

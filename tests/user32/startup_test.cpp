@@ -214,6 +214,26 @@ TEST(About, OpensModalAndClosesByOkEnterEscAndTheCloseBox) {
     }
 }
 
+TEST(About, ClicksStruckBeforeItOpenedDoNotReachTheDisabledMainDialog) {
+    // A person clicks About and then File Details before the program takes either click.
+    runProgram({[] {
+                    clickMain(IDC_ABOUT);
+                    clickMain(IDC_DETAILS);
+                    user32::input::closeRequest(g_mainDialog);
+                },
+                [] {
+                    HWND about = openModal();
+                    ASSERT_NE(about, nullptr);
+                    EXPECT_EQ(user32::find(about)->text, L"About Quintarrow");
+                    user32::input::click(GetDlgItem(about, IDOK));
+                },
+                [] {
+                    EXPECT_EQ(openModal(), nullptr);  // no File Details after the About box
+                    EXPECT_TRUE(IsWindowVisible(g_mainDialog));
+                    clickMain(IDCANCEL);
+                }});
+}
+
 TEST(Frame, AboutAndQuitCommandsOfTheHiddenFrame) {
     HWND frame = nullptr;
     const int code = runProgram({[&] {
@@ -264,6 +284,26 @@ TEST(Keys, TheKeyStateIsThatOfTheKeyBeingHandled) {
         ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
         EXPECT_EQ(GetKeyState(VK_CONTROL) < 0, ctrl) << msg.wParam;
     }
+}
+
+TEST(Model, AWindowThatDestroysItselfWhileGoingGoesOnce) {
+    static int destroys = 0;
+    destroys = 0;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    wc.lpszClassName = L"SELF DESTROYING";
+    wc.lpfnWndProc = [](HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (message == WM_DESTROY) ++destroys;
+        if (message == WM_DESTROY || message == WM_NCDESTROY) DestroyWindow(hwnd);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    };
+    RegisterClassExW(&wc);
+    HWND hwnd = CreateWindowExW(0, L"SELF DESTROYING", L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
+                                user32::moduleInstance(), nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    EXPECT_TRUE(DestroyWindow(hwnd));
+    EXPECT_EQ(destroys, 1);
+    EXPECT_FALSE(IsWindow(hwnd));
 }
 
 TEST(Model, DialogUnitsBecomePixelsByTheFontsBaseUnits) {

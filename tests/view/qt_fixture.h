@@ -83,7 +83,6 @@ inline HWND ownedBy(HWND owner) {
 inline void pump() {
     for (int round = 0; round < 20; ++round) {
         QCoreApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         MSG msg;
         bool any = false;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {

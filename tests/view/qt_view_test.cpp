@@ -168,6 +168,19 @@ TEST_F(QtView, ModelChangesAreDrawn) {
     EXPECT_FALSE(qobject_cast<QCheckBox*>(item(details, IDC_ATTR_ARCHIVE))->isChecked());
 }
 
+TEST_F(QtView, ADestroyedWindowsWidgetsAreGoneByTheNextWait) {
+    // The program runs no Qt event loop of its own; waiting for input is where the view deletes.
+    const auto waitOnce = [] {
+        QTimer::singleShot(0, qApp, [] {});
+        view::current().waitForInput();
+    };
+    waitOnce();
+    const qsizetype before = QApplication::allWidgets().size();
+    for (int i = 0; i < 5; ++i) DestroyWindow(createDialog(IDD_DETAILS, ModalTestProc));
+    waitOnce();
+    EXPECT_EQ(QApplication::allWidgets().size(), before);
+}
+
 TEST_F(QtView, AttributeBoxesTakeNoClicks) {
     HWND details = createDialog(IDD_DETAILS, ModalTestProc);
     QWidget* box = item(details, IDC_ATTR_HIDDEN);
