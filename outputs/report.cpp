@@ -1,5 +1,6 @@
 // The text report: a fixed header and ten labelled entries read back from the main dialog's fields.
-// It is written to a new file beside the chosen one and moved over it only once it is whole.
+// It is written to a new file beside the chosen one and moved over it only once it is whole; where
+// no new file may stand there, an existing file is written in place and emptied should that fail.
 #include <cstring>
 
 #include "globals.h"
@@ -150,8 +151,34 @@ static HANDLE CreateTempReport(const WCHAR* target, WCHAR* temp)
     }
     if (file == INVALID_HANDLE_VALUE) {
         wmemset(temp, 0, TEMP_NAME_CAPACITY);
+        SetLastError(error);
     }
     return file;
+}
+
+// Where no new file may stand beside the chosen one (a folder we may not add to, or another
+// user's file in a shared folder such as /tmp), a file we may write is written in place, as its
+// own name. Should that fail part way, the file is left empty: never an incomplete report.
+static BOOL SaveReportInPlace(HWND dialog, const WCHAR* fileName)
+{
+    HANDLE file = CreateFileW(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        return FALSE;
+    }
+    BOOL whole = WriteReport(file, dialog);
+    if (whole) {
+        whole = FlushFileBuffers(file);
+    }
+    if (!CloseHandle(file)) {
+        whole = FALSE;
+    }
+    if (!whole) {
+        file = CreateFileW(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, TRUNCATE_EXISTING, 0, NULL);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+        }
+    }
+    return whole;
 }
 
 BOOL SaveReport(HWND dialog)
@@ -179,6 +206,9 @@ BOOL SaveReport(HWND dialog)
 
     HANDLE file = CreateTempReport(fileName, tempName);
     if (file == INVALID_HANDLE_VALUE) {
+        if (exists && GetLastError() == ERROR_ACCESS_DENIED) {
+            return SaveReportInPlace(dialog, fileName);
+        }
         return 0;
     }
     // The report is on the disk before it takes the chosen name, so that neither a full disk nor a
@@ -192,8 +222,17 @@ BOOL SaveReport(HWND dialog)
     }
     // A file that was there keeps its rights; a new one gets the usual ones.
     if (whole && exists) {
-        whole = ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL);
-    } else if (whole) {
+        if (!ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL)) {
+            DWORD error = GetLastError();
+            DeleteFileW(tempName);
+            if (error == ERROR_ACCESS_DENIED) {
+                return SaveReportInPlace(dialog, fileName);
+            }
+            return 0;
+        }
+        return 1;
+    }
+    if (whole) {
         whole = MoveFileExW(tempName, fileName, MOVEFILE_REPLACE_EXISTING);
     }
     if (!whole) {

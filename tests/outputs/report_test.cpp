@@ -201,8 +201,8 @@ TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
         {"FlushFileBuffers", ERROR_WRITE_FAULT, true, true},
         {"CloseHandle", ERROR_WRITE_FAULT, true, true},
         {"MoveFileExW", ERROR_ACCESS_DENIED, false, true},
-        {"ReplaceFileW", ERROR_ACCESS_DENIED, true, false},
-        {"CreateFileW", ERROR_ACCESS_DENIED, true, true},
+        {"ReplaceFileW", ERROR_WRITE_FAULT, true, false},
+        {"CreateFileW", ERROR_DISK_FULL, true, true},
         {"GetFileAttributesExW", ERROR_ACCESS_DENIED, true, true},
     };
     for (const Case& c : cases) {
@@ -223,6 +223,23 @@ TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
         left.erase("existing.txt");
         EXPECT_EQ(left, (std::set<std::string>{"abc.txt"})) << c.function;
     }
+}
+
+// Written in place, a report whose writes fail leaves the file empty rather than part written.
+TEST_F(Report, AReportWrittenInPlaceThatFailsLeavesTheFileEmpty)
+{
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    const std::string target = dir_.write("report.txt", kOldContent);
+    ASSERT_EQ(chmod(target.c_str(), 0666), 0);
+    const auto child = qtest::runInChild([&](int) {
+        if (!qtest::becomeNobody()) return 100;
+        const rlimit fileSize{50, 50};
+        if (setrlimit(RLIMIT_FSIZE, &fileSize) != 0) return 101;
+        return saveAs(target) ? 1 : 0;
+    });
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(qtest::readFile(target), "");
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"report.txt"}));
 }
 
 // Saving over an existing report keeps that file's rights; only its content is new.
@@ -366,8 +383,10 @@ TEST_F(Report, ALinkLeadsTheReportIntoItsFile)
     EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"real.txt", "link.txt", "dangling.txt"}));
 }
 
-// As a user without rights: a file we may not write, or a folder we may not add to, keeps what
-// it holds, and the save says it failed; where we may create, the report is ours.
+// As a user without rights: a file we may not write, or a folder we may not add to with no file
+// there, keeps what it holds, and the save says it failed. Where we may create, the report is a
+// file of ours; where only the file itself is ours to write (another user's folder, or another
+// user's file in a shared sticky folder), it is written in place and stays its owner's.
 TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
 {
     struct Case {
@@ -376,13 +395,15 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         bool existing;
         mode_t fileMode;
         BOOL saved;
+        uid_t owner;  // of the saved report
     };
     const Case cases[] = {
-        {"file not writable", 0777, true, 0644, 0},
-        {"folder not writable, file writable", 0755, true, 0666, 0},
-        {"folder not writable, no file", 0755, false, 0, 0},
-        {"folder writable, no file", 0777, false, 0, 1},
-        {"folder and file writable", 0777, true, 0666, 1},
+        {"file not writable", 0777, true, 0644, 0, 0},
+        {"folder not writable, file writable", 0755, true, 0666, 1, 0},
+        {"sticky folder, another user's writable file", 01777, true, 0666, 1, 0},
+        {"folder not writable, no file", 0755, false, 0, 0, 0},
+        {"folder writable, no file", 0777, false, 0, 1, 65534},
+        {"folder and file writable", 0777, true, 0666, 1, 65534},
     };
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     int n = 0;
@@ -406,7 +427,7 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         if (c.saved) {
             EXPECT_EQ(qtest::readFile(target), kEmptyReport) << c.name;
             ASSERT_EQ(lstat(target.c_str(), &st), 0);
-            EXPECT_EQ(st.st_uid, 65534u) << c.name;
+            EXPECT_EQ(st.st_uid, c.owner) << c.name;
             // A file that was there keeps its mode; a new one gets the usual rights.
             const mode_t expectedMode =
                 c.existing ? c.fileMode : 0666u & ~[] { const mode_t m = umask(0); umask(m); return m; }();
