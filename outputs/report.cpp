@@ -70,6 +70,19 @@ static BOOL WriteReport(HANDLE file, HWND dialog)
     return TRUE;
 }
 
+// Writes the report, puts it on the disk and closes the file: TRUE only when all of it went well.
+static BOOL WriteAndCloseReport(HANDLE file, HWND dialog)
+{
+    BOOL whole = WriteReport(file, dialog);
+    if (whole) {
+        whole = FlushFileBuffers(file);
+    }
+    if (!CloseHandle(file)) {
+        whole = FALSE;
+    }
+    return whole;
+}
+
 // An existing folder, or a file that the user has no right to write, keeps its place: writing the
 // report in place would have failed there, so moving one over it must not succeed either. A name
 // that leads nowhere yet (a dangling link included) may be created. *exists tells which.
@@ -165,13 +178,7 @@ static BOOL SaveReportInPlace(HWND dialog, const WCHAR* fileName)
     if (file == INVALID_HANDLE_VALUE) {
         return FALSE;
     }
-    BOOL whole = WriteReport(file, dialog);
-    if (whole) {
-        whole = FlushFileBuffers(file);
-    }
-    if (!CloseHandle(file)) {
-        whole = FALSE;
-    }
+    BOOL whole = WriteAndCloseReport(file, dialog);
     if (!whole) {
         file = CreateFileW(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, TRUNCATE_EXISTING, 0, NULL);
         if (file != INVALID_HANDLE_VALUE) {
@@ -213,13 +220,7 @@ BOOL SaveReport(HWND dialog)
     }
     // The report is on the disk before it takes the chosen name, so that neither a full disk nor a
     // crash leaves a part of one there.
-    BOOL whole = WriteReport(file, dialog);
-    if (whole) {
-        whole = FlushFileBuffers(file);
-    }
-    if (!CloseHandle(file)) {
-        whole = FALSE;
-    }
+    BOOL whole = WriteAndCloseReport(file, dialog);
     // A file that was there keeps its rights; a new one gets the usual ones.
     if (whole && exists) {
         if (!ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL)) {
