@@ -118,5 +118,22 @@ xdotool key --window "$win" alt+F4 2>/dev/null || true
 finish
 check "the second copy ends with code 0" test "$code" = 0
 
+# 5. With a window manager, its close box (the close request it sends) ends the program with 0.
+if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
+    openbox >"$artifacts/openbox.log" 2>&1 &
+    wm=$!
+    sleep 1
+    start
+    sleep 0.5
+    import -window root "$artifacts/main-dialog-managed.png" 2>/dev/null || true
+    wmctrl -i -c "$win"
+    finish
+    check "the window manager's close box ends the program with code 0" test "$code" = 0
+    kill "$wm" 2>/dev/null || true
+    wait "$wm" 2>/dev/null || true
+else
+    echo "skipped: no openbox and wmctrl for the window manager's close box"
+fi
+
 echo "e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
