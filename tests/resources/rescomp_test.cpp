@@ -13,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -51,12 +53,8 @@ RunResult runRescomp(const fs::path& script, const fs::path& output) {
 class Rescomp : public ::testing::Test {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/rescomp_test_XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
         write("ids.h", "#pragma once\n#define IDD_X 100\n#define IDC_A 1000\n#ifndef IDC_STATIC\n#define IDC_STATIC (-1)\n#endif\n");
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     void write(const std::string& name, const std::string& text) {
         std::ofstream(dir_ / name, std::ios::binary) << text;
@@ -72,7 +70,8 @@ protected:
         return ss.str();
     }
 
-    fs::path dir_;
+    qtest::TempDir folder_;
+    const fs::path dir_{folder_.path()};
 };
 
 const char* const kDialogHead =

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "files.h"
 #include "resource.h"
 #include "testing.h"
 #include "user32/model.h"
@@ -52,18 +53,13 @@ protected:
         platform::testing::resetWindows();
         platform::testing::clearFileScript();
         platform::testing::clearFaults();
-        std::string pattern = (std::filesystem::temp_directory_path() / "quintarrow-comdlg-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        std::ofstream(folder_ + "/abc.txt") << "abc";
+        temp_.write("abc.txt", "abc");
         owner_ = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_MAIN), nullptr, QuietDlgProc, 0);
         ASSERT_NE(owner_, nullptr);
     }
     void TearDown() override {
         platform::testing::resetWindows();
         platform::testing::clearFileScript();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     std::wstring path(const std::string& name) const { return std::filesystem::path(folder_ + name).wstring(); }
@@ -81,7 +77,8 @@ protected:
         return ofn;
     }
 
-    std::string folder_;
+    qtest::TempDir temp_;
+    const std::string folder_ = temp_.path();
     HWND owner_ = nullptr;
     WCHAR buffer_[MAX_PATH] = {};
 };

@@ -9,31 +9,26 @@
 #include <fstream>
 #include <string>
 
+#include "files.h"
 #include "qt_fixture.h"
 #include "view/qt_filedialog.h"
 
 namespace viewtest {
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quintarrow-view-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    const std::string& path() const { return path_; }
-    std::string write(const std::string& name) const {
-        std::ofstream(path_ + "/" + name) << "abc";
-        return path_ + "/" + name;
-    }
-
-private:
-    std::string path_;
-};
+// A request as the program makes it: one filter pair (or none), a 260-character buffer, and the
+// two rules that the program passes to both dialogs.
+OPENFILENAMEW requestFor(HWND owner, LPCWSTR filter, WCHAR* buffer) {
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.nFilterIndex = filter != nullptr ? 1 : 0;
+    ofn.lpstrFile = buffer;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    return ofn;
+}
 
 QFileDialog* openFileDialog() { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); }
 
@@ -75,8 +70,8 @@ void typeAndAccept(QFileDialog* d, const QString& path) {
 using QtFileDialog = QtViewTest;
 
 TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
-    TempFolder folder;
-    const std::string file = folder.write("noextension");
+    qtest::TempDir folder;
+    const std::string file = folder.write("noextension", "abc");
     HWND main = createDialog(IDD_MAIN);
     Seen seen;
     whenModalRuns([&] {
@@ -86,14 +81,7 @@ TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
         typeAndAccept(d, QString::fromStdString(file));
     });
     WCHAR buffer[MAX_PATH] = {};
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = main;
-    ofn.lpstrFilter = L"All\0*.*\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
     EXPECT_TRUE(seen.ownerDisabled);
@@ -107,7 +95,7 @@ TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
 }
 
 TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
-    TempFolder folder;
+    qtest::TempDir folder;
     HWND main = createDialog(IDD_MAIN);
     Seen seen;
     const QString typed = QString::fromStdString(folder.path() + "/report");
@@ -118,14 +106,7 @@ TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
         typeAndAccept(d, typed);
     });
     WCHAR buffer[MAX_PATH] = L"quintarrow.txt";
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = main;
-    ofn.lpstrFilter = L"Text\0*.txt\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEW ofn = requestFor(main, L"Text\0*.txt\0", buffer);
     ASSERT_TRUE(GetSaveFileNameW(&ofn));
     EXPECT_EQ(QString::fromWCharArray(buffer), typed);  // no extension added
     EXPECT_EQ(seen.typedName, "quintarrow.txt");
@@ -137,7 +118,7 @@ TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
 }
 
 TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
-    TempFolder folder;
+    qtest::TempDir folder;
     HWND main = createDialog(IDD_MAIN);
     bool warned = false, stayedOpen = false;
     whenModalRuns([&] {
@@ -156,12 +137,7 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
         typeAndAccept(d, QString::fromStdString(folder.path() + "/missing/report.txt"));
     });
     WCHAR buffer[MAX_PATH] = L"quintarrow.txt";
-    OPENFILENAMEW ofn = {};
-    ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = main;
-    ofn.lpstrFile = buffer;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    OPENFILENAMEW ofn = requestFor(main, nullptr, buffer);
     EXPECT_FALSE(GetSaveFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_TRUE(warned);
