@@ -38,6 +38,7 @@ public:
     void editChar(HWND edit, wchar_t ch) override;
     void waitForInput() override;
     bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
+    int runMessageBox(const MessageBoxRequest& request) override;
 
     // The widget that draws a window or control, or null.
     QWidget* widgetOf(HWND hwnd) const;
