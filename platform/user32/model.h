@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "resdata.h"
+#include "user32/resfile.h"
 #include "win32.h"
 
 namespace user32 {

@@ -1,9 +1,10 @@
 // Loading the module's resources: dialog templates, strings, accelerator tables, icons, cursors
-// and bitmaps, from the tables that the resource compiler made of the program's script.
+// and bitmaps, from the .res file that the build compiled from the program's script.
 #include <cstring>
 
 #include "common/utf8.h"
 #include "user32/internal.h"
+#include "user32/resfile.h"
 
 namespace user32 {
 
@@ -12,24 +13,17 @@ namespace {
 // Any stable non-null value will do: the layer knows the program's one module by it.
 int g_moduleToken;
 
-WORD ordinalOf(LPCWSTR name) {
-    return IS_INTRESOURCE(name) ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name)) : 0;
-}
-
 bool isModule(HINSTANCE instance) {
     if (instance == moduleInstance()) return true;
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     return false;
 }
 
-// The module's resource of one kind with this number, or null (with the Windows error) when the
-// script has none: resources are asked for by number only.
+// What a loader found, or null with the error Windows gives for a name the module lacks.
 template <typename Resource>
-const Resource* byId(const Resource* items, size_t count, UINT id) {
-    for (size_t i = 0; id != 0 && i < count; ++i)
-        if (items[i].id == id) return &items[i];
-    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
-    return nullptr;
+const Resource* found(const Resource* resource) {
+    if (resource == nullptr) SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return resource;
 }
 
 template <typename Handle, typename Resource>
@@ -51,16 +45,22 @@ int g_systemCursor;
 HINSTANCE moduleInstance() { return reinterpret_cast<HINSTANCE>(&g_moduleToken); }
 
 const res::Blob* iconBlob(HICON icon) {
-    for (size_t i = 0; i < res::kModule.iconGroupCount; ++i)
-        if (handleOf<HICON>(&res::kModule.iconGroups[i]) == icon) return &res::kModule.iconGroups[i];
+    const res::Module& m = res::programResources().module();
+    for (size_t i = 0; i < m.iconGroupCount; ++i)
+        if (handleOf<HICON>(&m.iconGroups[i]) == icon) return &m.iconGroups[i];
     return nullptr;
 }
 
-const res::Blob* bitmapBlob(WORD id) { return byId(res::kModule.bitmaps, res::kModule.bitmapCount, id); }
+const res::Blob* bitmapBlob(WORD id) {
+    const res::Module& m = res::programResources().module();
+    for (size_t i = 0; id != 0 && i < m.bitmapCount; ++i)
+        if (m.bitmaps[i].id == id) return &m.bitmaps[i];
+    return found<res::Blob>(nullptr);
+}
 
 const res::Dialog* findDialogTemplate(HINSTANCE instance, LPCWSTR name) {
-    if (!isModule(instance)) return nullptr;
-    return byId(res::kModule.dialogs, res::kModule.dialogCount, ordinalOf(name));
+    if (!isModule(instance) || name == nullptr) return nullptr;
+    return found(res::programResources().dialog(name));
 }
 
 bool bitmapSize(WORD id, int& width, int& height) {
@@ -79,26 +79,27 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = L'\0';
     if (!user32::isModule(instance)) return 0;
-    const res::String* s = user32::byId(res::kModule.strings, res::kModule.stringCount, id);
-    if (s == nullptr) return 0;
+    const res::Module& m = res::programResources().module();
+    const res::String* s = nullptr;
+    for (size_t i = 0; s == nullptr && id <= 0xFFFF && i < m.stringCount; ++i)
+        if (m.strings[i].id == id) s = &m.strings[i];
+    if (user32::found(s) == nullptr) return 0;
     return static_cast<int>(platform::copyTruncated(s->text, buffer, static_cast<size_t>(maxCount)));
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
-    if (!user32::isModule(instance)) return nullptr;
-    const auto* table = user32::byId(res::kModule.accelerators, res::kModule.acceleratorCount, user32::ordinalOf(name));
-    return table != nullptr ? user32::handleOf<HACCEL>(table) : nullptr;
+    if (!user32::isModule(instance) || name == nullptr) return nullptr;
+    return user32::handleOf<HACCEL>(user32::found(res::programResources().accelerators(name)));
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr) return reinterpret_cast<HICON>(&user32::g_systemIcon);
-    if (!user32::isModule(instance)) return nullptr;
-    const auto* group = user32::byId(res::kModule.iconGroups, res::kModule.iconGroupCount, user32::ordinalOf(name));
-    return group != nullptr ? user32::handleOf<HICON>(group) : nullptr;
+    if (!user32::isModule(instance) || name == nullptr) return nullptr;
+    return user32::handleOf<HICON>(user32::found(res::programResources().iconGroup(name)));
 }
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
-    if (instance == nullptr && user32::ordinalOf(name) == 32512) return reinterpret_cast<HCURSOR>(&user32::g_systemCursor);
+    if (instance == nullptr && name == IDC_ARROW) return reinterpret_cast<HCURSOR>(&user32::g_systemCursor);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

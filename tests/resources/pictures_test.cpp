@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "resdata.h"
+#include "user32/resfile.h"
 #include "resource.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <QTest>
 
 #include "qt_fixture.h"
-#include "resdata.h"
+#include "user32/resfile.h"
 #include "view/qt_widgets.h"
 
 namespace viewtest {
