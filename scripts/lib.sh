@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-RUN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
+RUN_PACKAGES=(g++ cmake ninja-build binutils-mingw-w64-x86-64 qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
 
 # Installs the named Debian packages that are not installed yet.
