@@ -54,12 +54,8 @@ QString qtNameFilter(const std::wstring& name, const std::wstring& pattern) {
 }
 
 bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstring& chosen) {
-    // A save chooser that only took existing files could never make a new one, so for it the
-    // must-exist rules both come down to the folder.
-    const bool existingFile = !request.save && request.fileMustExist;
-    const bool folderMustExist = request.pathMustExist || (request.save && request.fileMustExist);
-
-    FileDialog dialog(owner, folderMustExist && !existingFile);
+    const bool existingFile = request.existingFileOnly();
+    FileDialog dialog(owner, request.folderMustExist() && !existingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     if (!request.title.empty()) dialog.setWindowTitle(toQString(request.title));  // else Qt's "Open" / "Save As"
     dialog.setNameFilter(qtNameFilter(request.filterName, request.filterPattern));

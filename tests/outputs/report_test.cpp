@@ -385,8 +385,8 @@ TEST_F(Report, ALinkLeadsTheReportIntoItsFile)
 
 // As a user without rights: a file we may not write, or a folder we may not add to with no file
 // there, keeps what it holds, and the save says it failed. Where we may create, the report is a
-// file of ours; where only the file itself is ours to write (another user's folder, or another
-// user's file in a shared sticky folder), it is written in place and stays its owner's.
+// file of ours; an existing file of another user's that we may write is written in place and stays
+// its owner's, whether or not we could have put a new file in its place.
 TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
 {
     struct Case {
@@ -403,7 +403,8 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         {"sticky folder, another user's writable file", 01777, true, 0666, 1, 0},
         {"folder not writable, no file", 0755, false, 0, 0, 0},
         {"folder writable, no file", 0777, false, 0, 1, 65534},
-        {"folder and file writable", 0777, true, 0666, 1, 65534},
+        // Replacing the file would hand it to us: it is written in place and stays its owner's.
+        {"folder and file writable", 0777, true, 0666, 1, 0},
     };
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     int n = 0;
