@@ -5,7 +5,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
 RUN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
-TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl dbus-x11)
+TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
+# The session bus launcher, so that the end-to-end run sees whether the toolkit would start a daemon.
+TEST_PACKAGES+=(dbus-x11)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {
