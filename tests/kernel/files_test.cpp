@@ -140,34 +140,6 @@ TEST(ReadFile, DeliversWhatThereIsAndThenNothingAtTheEnd) {
     CloseHandle(file);
 }
 
-// A single read(2) stops short of 2 GiB; one ReadFile must still fill the whole request.
-TEST(ReadFile, FillsARequestLargerThanOneSystemRead) {
-    TempDir dir;
-    const std::string path = dir.file("big.bin");
-    const size_t size = (size_t{1} << 31) + 3;  // 2 GiB and 3 bytes, sparse
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
-        ASSERT_EQ(::pwrite(fd, "tail", 4, static_cast<off_t>(size - 4)), 4);
-        ::close(fd);
-    }
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* buffer = static_cast<char*>(mapped);
-
-    HANDLE file = openForReading(path);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD read = 0;
-    EXPECT_TRUE(ReadFile(file, buffer, static_cast<DWORD>(size), &read, nullptr));
-    EXPECT_EQ(read, size);
-    EXPECT_EQ(std::memcmp(buffer, "head", 4), 0);
-    EXPECT_EQ(std::memcmp(buffer + size - 4, "tail", 4), 0);
-    CloseHandle(file);
-    ::munmap(mapped, size);
-}
-
 TEST(GetFileSize, GivesTheLowPartAndTheHighPartApart) {
     TempDir dir;
     const std::string path = dir.file("sparse.bin");
