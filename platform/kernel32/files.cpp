@@ -281,19 +281,6 @@ BOOL FlushFileBuffers(HANDLE hFile) {
     return TRUE;
 }
 
-BOOL SetEndOfFile(HANDLE hFile) {
-    if (platform::seams::fails("SetEndOfFile")) return FALSE;
-    const auto file = kernel32::findHandle(hFile);
-    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
-    if (!file->canWrite) return fail(ERROR_ACCESS_DENIED, FALSE);
-    const off_t position = ::lseek(file->fd.get(), 0, SEEK_CUR);
-    if (position < 0) return failErrno(errno, FALSE);
-    while (::ftruncate(file->fd.get(), position) != 0) {
-        if (errno != EINTR) return failErrno(errno, FALSE);
-    }
-    return TRUE;
-}
-
 BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
     if (platform::seams::fails("GetFileSizeEx")) return FALSE;
     if (lpFileSize == nullptr) return fail(ERROR_INVALID_PARAMETER, FALSE);
