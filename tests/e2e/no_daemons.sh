@@ -6,7 +6,8 @@ program="$1"
 
 if [ -z "${NO_DAEMONS_INSIDE_X:-}" ]; then
     export NO_DAEMONS_INSIDE_X=1
-    exec xvfb-run -a bash "$0" "$@"
+    # Servers counted from 50, so as not to race the other end-to-end run for the same free one.
+    exec xvfb-run -a -n 50 bash "$0" "$@"
 fi
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
