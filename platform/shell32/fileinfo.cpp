@@ -46,74 +46,54 @@ QString qtText(std::wstring_view text) { return QString::fromStdString(platform:
 
 // The first bytes of a regular file, read without waiting on anything that is not one and,
 // where we may ask for it, without changing the file's access time. None when it cannot be read.
-std::optional<QByteArray> fileHead(const std::string& path) {
+std::optional<std::string> fileHead(const std::string& path) {
     if (platform::seams::fails("SHGetFileInfoW.read")) return std::nullopt;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOATIME);
     if (fd < 0 && errno == EPERM) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return std::nullopt;
-    std::optional<QByteArray> head;
+    std::optional<std::string> head;
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        head.emplace();
-        head->resize(kSniffBytes);
-        qint64 done = 0;
-        while (done < kSniffBytes) {
-            const ssize_t got = ::read(fd, head->data() + done, static_cast<size_t>(kSniffBytes - done));
+        head.emplace(static_cast<size_t>(kSniffBytes), '\0');
+        size_t done = 0;
+        while (done < head->size()) {
+            const ssize_t got = ::read(fd, head->data() + done, head->size() - done);
             if (got < 0 && errno == EINTR) continue;
             if (got <= 0) break;
-            done += got;
+            done += static_cast<size_t>(got);
         }
-        head->truncate(done);
+        head->resize(done);
     }
     ::close(fd);
     return head;
 }
-
-// The MIME type of what the name leads to. Anything but a regular file is told from stat alone:
-// opening a FIFO or a device could wait for ever or act on the device.
-QMimeType typeOf(const QMimeDatabase& types, const std::string& path, const QString& name, mode_t mode) {
-    if (S_ISDIR(mode)) return types.mimeTypeForName(QStringLiteral("inode/directory"));
-    if (S_ISFIFO(mode)) return types.mimeTypeForName(QStringLiteral("inode/fifo"));
-    if (S_ISSOCK(mode)) return types.mimeTypeForName(QStringLiteral("inode/socket"));
-    if (S_ISCHR(mode)) return types.mimeTypeForName(QStringLiteral("inode/chardevice"));
-    if (S_ISBLK(mode)) return types.mimeTypeForName(QStringLiteral("inode/blockdevice"));
-    // A name that says it all needs no look inside; otherwise the content decides with it. A
-    // file we may not read is named by its name alone (an unread file is not an empty one).
-    const QList<QMimeType> byName = types.mimeTypesForFileName(name);
-    if (byName.size() == 1) return byName.first();
-    const auto head = fileHead(path);
-    if (!head) return types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
-    return types.mimeTypeForFileNameAndData(name, *head);
-}
-
 
 // What the look at the file found, handed from its thread to the caller's.
 struct Look {
     std::mutex lock;
     std::condition_variable finished;
     bool done = false;
-    int error = 0;     // errno of a failed stat
-    QString typeName;  // empty when no type was asked for or none is known
+    int error = 0;  // errno of a failed stat
+    mode_t mode = 0;
+    std::optional<std::string> head;  // the first bytes, where they were asked for and could be read
 };
 
-// Looks at the file on a thread of its own and waits for it at most kLookWait. The thread owns
-// its share of the result, so one that is still stuck when we stop waiting harms nothing.
-std::shared_ptr<Look> lookAtFile(const std::string& path, const QString& name, bool wantType) {
+// Looks at the file (its status, and its first bytes when wantHead) on a thread of its own, which
+// touches nothing but the system and its share of the result, and waits for it at most kLookWait.
+// A thread still stuck when we stop waiting harms nothing. None when the file did not answer.
+std::shared_ptr<Look> lookAtFile(const std::string& path, bool wantHead) {
     auto look = std::make_shared<Look>();
-    std::thread([look, path, name, wantType] {
+    std::thread([look, path, wantHead] {
         struct stat info {};
-        int error = 0;
-        QString typeName;
-        if (::stat(path.c_str(), &info) != 0) {
-            error = errno;
-        } else if (wantType) {
-            const QMimeDatabase types;
-            const QMimeType type = typeOf(types, path, name, info.st_mode);
-            if (type.isValid()) typeName = type.comment();
-        }
+        const int error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+        // Anything but a regular file is told from its status alone: opening a FIFO or a device
+        // could wait for ever or act on the device.
+        std::optional<std::string> head;
+        if (error == 0 && wantHead && S_ISREG(info.st_mode)) head = fileHead(path);
         std::lock_guard<std::mutex> guard(look->lock);
         look->error = error;
-        look->typeName = typeName;
+        look->mode = info.st_mode;
+        look->head = std::move(head);
         look->done = true;
         look->finished.notify_all();
     }).detach();
@@ -122,8 +102,21 @@ std::shared_ptr<Look> lookAtFile(const std::string& path, const QString& name, b
     return look;
 }
 
-QString typeByName(const QString& name, bool folder) {
-    const QMimeDatabase types;
+// The MIME type of what the name leads to, from the status and, where the name does not say it
+// all, the first bytes. A file we may not read is named by its name alone (an unread file is not
+// an empty one).
+QMimeType typeOf(const QMimeDatabase& types, const QString& name, const Look& look) {
+    const mode_t mode = look.mode;
+    if (S_ISDIR(mode)) return types.mimeTypeForName(QStringLiteral("inode/directory"));
+    if (S_ISFIFO(mode)) return types.mimeTypeForName(QStringLiteral("inode/fifo"));
+    if (S_ISSOCK(mode)) return types.mimeTypeForName(QStringLiteral("inode/socket"));
+    if (S_ISCHR(mode)) return types.mimeTypeForName(QStringLiteral("inode/chardevice"));
+    if (S_ISBLK(mode)) return types.mimeTypeForName(QStringLiteral("inode/blockdevice"));
+    if (!look.head) return types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
+    return types.mimeTypeForFileNameAndData(name, QByteArray::fromStdString(*look.head));
+}
+
+QString typeByName(const QMimeDatabase& types, const QString& name, bool folder) {
     const QMimeType type = folder ? types.mimeTypeForName(QStringLiteral("inode/directory"))
                                   : types.mimeTypeForFile(name, QMimeDatabase::MatchExtension);
     return type.isValid() ? type.comment() : QString();
@@ -143,15 +136,23 @@ DWORD_PTR SHGetFileInfoW(LPCWSTR pszPath, DWORD dwFileAttributes, SHFILEINFOW* p
     if (platform::widen(path) != wide) return fail(ERROR_INVALID_NAME, DWORD_PTR{0});
     const QString name = qtText(baseName(wide));
     const bool wantType = (uFlags & SHGFI_TYPENAME) != 0;
+    const QMimeDatabase types;
     QString typeName;
     if ((uFlags & SHGFI_USEFILEATTRIBUTES) != 0) {
         // Asked not to touch the file: the name and the given attributes are all there is.
-        if (wantType) typeName = typeByName(name, (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
-    } else if (const auto look = lookAtFile(path, name, wantType)) {
-        if (look->error != 0) return platform::failErrno(look->error, DWORD_PTR{0});
-        typeName = look->typeName;
-    } else if (wantType) {
-        typeName = typeByName(name, false);  // the file did not answer in time
+        if (wantType) typeName = typeByName(types, name, (dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
+    } else {
+        // A name that says it all needs no look inside; otherwise the content decides with it.
+        const bool nameDecides = wantType && types.mimeTypesForFileName(name).size() == 1;
+        if (const auto look = lookAtFile(path, wantType && !nameDecides)) {
+            if (look->error != 0) return platform::failErrno(look->error, DWORD_PTR{0});
+            if (wantType) {
+                const QMimeType type = typeOf(types, name, *look);
+                if (type.isValid()) typeName = type.comment();
+            }
+        } else if (wantType) {
+            typeName = typeByName(types, name, false);  // the file did not answer in time
+        }
     }
 
     if (wantType && !typeName.isEmpty()) {
