@@ -294,6 +294,9 @@ BOOL SaveReport(HWND dialog)
         }
         return AbandonTwin(fileName, tempName, error);
     }
+    // A new report is an ordinary file, not a temporary one, once it has its name. Should that
+    // fail, the report is whole all the same.
+    SetFileAttributesW(tempName, FILE_ATTRIBUTE_NORMAL);
     if (!MoveFileExW(tempName, fileName, MOVEFILE_REPLACE_EXISTING)) {
         return AbandonTwin(fileName, tempName, GetLastError());
     }
