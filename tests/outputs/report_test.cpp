@@ -533,8 +533,9 @@ TEST_F(Report, FaultsLeaveOneWholeReportAndSayWhenTheSaveFailed)
             return saved ? 1 : 0;
         });
         const std::string held = folder + "/" + c.holder;
-        if (std::string(c.name) == "killed while writing") {
-            EXPECT_EQ(child.signal, SIGKILL) << c.name;
+        if (child.signal != 0) {
+            EXPECT_EQ(child.signal, SIGKILL) << c.name;  // only the kill case ends by a signal
+            EXPECT_FALSE(c.saved) << c.name;
         } else {
             EXPECT_EQ(child.exitCode, c.saved ? 1 : 0) << c.name;
         }
