@@ -1,6 +1,7 @@
 // The text report: a fixed header and ten labelled entries read back from the main dialog's fields.
 // It is written to a new file beside the chosen one and moved over it only once it is whole; where
-// no new file may stand there, an existing file is written in place and emptied should that fail.
+// that cannot be done, an existing file is written in place and emptied should that fail. A save
+// that fails says so in a message box.
 #include <cstring>
 
 #include "globals.h"
@@ -12,6 +13,8 @@
 #define TEMP_NAME_CAPACITY (MAX_PATH + 48)
 #define TEMP_NAME_ATTEMPTS 8
 #define FIELD_TEXT_CAPACITY 2048
+// The header, the ten labels and at most 2047 bytes of each control's text.
+#define REPORT_CAPACITY (102 + 93 + 10 * (FIELD_TEXT_CAPACITY - 1))
 
 typedef struct tagREPORTENTRY {
     int controlId;
@@ -39,53 +42,58 @@ static const REPORTENTRY reportEntries[] = {
     {IDC_SHA512, "\nSHA512: ", 9},
 };
 
-// One write of the whole run; a short count is as much a failure as a refused write.
-static BOOL WriteBytes(HANDLE file, const void* bytes, DWORD count)
-{
-    DWORD written = 0;
-    if (!WriteFile(file, bytes, count, &written, NULL)) {
-        return FALSE;
-    }
-    return written == count;
-}
-
-// The header, then each entry's label and its control's text up to the first zero byte.
-static BOOL WriteReport(HANDLE file, HWND dialog)
+// The whole report in memory: the header, then each entry's label and its control's text up to
+// the first zero byte. Gives its length.
+static DWORD BuildReport(HWND dialog, char* report)
 {
     char fieldText[FIELD_TEXT_CAPACITY];
+    DWORD length = REPORT_HEADER_BYTES;
 
-    if (!WriteBytes(file, reportHeader, REPORT_HEADER_BYTES)) {
-        return FALSE;
-    }
+    memcpy(report, reportHeader, REPORT_HEADER_BYTES);
     for (size_t i = 0; i < sizeof(reportEntries) / sizeof(reportEntries[0]); ++i) {
         memset(fieldText, 0, sizeof(fieldText));
         GetDlgItemTextA(dialog, reportEntries[i].controlId, fieldText, FIELD_TEXT_CAPACITY);
-        if (!WriteBytes(file, reportEntries[i].label, reportEntries[i].labelBytes)) {
-            return FALSE;
-        }
-        if (!WriteBytes(file, fieldText, (DWORD)strlen(fieldText))) {
-            return FALSE;
-        }
+        memcpy(report + length, reportEntries[i].label, reportEntries[i].labelBytes);
+        length += reportEntries[i].labelBytes;
+        DWORD textBytes = (DWORD)strlen(fieldText);
+        memcpy(report + length, fieldText, textBytes);
+        length += textBytes;
+    }
+    return length;
+}
+
+// The report in one write; a short count is as much a failure as a refused write.
+static BOOL WriteWhole(HANDLE file, const char* report, DWORD length)
+{
+    DWORD written = 0;
+    if (!WriteFile(file, report, length, &written, NULL)) {
+        return FALSE;
+    }
+    if (written != length) {
+        SetLastError(ERROR_WRITE_FAULT);
+        return FALSE;
     }
     return TRUE;
 }
 
-// Writes the report, puts it on the disk and closes the file: TRUE only when all of it went well.
-static BOOL WriteAndCloseReport(HANDLE file, HWND dialog)
+// Writes the report, puts it on the disk and closes the file: TRUE only when all of it went well,
+// else the last error says what failed first.
+static BOOL WriteAndCloseReport(HANDLE file, const char* report, DWORD length)
 {
-    BOOL whole = WriteReport(file, dialog);
-    if (whole) {
-        whole = FlushFileBuffers(file);
-    }
-    if (!CloseHandle(file)) {
+    BOOL whole = WriteWhole(file, report, length) && FlushFileBuffers(file);
+    DWORD error = whole ? ERROR_SUCCESS : GetLastError();
+    if (!CloseHandle(file) && whole) {
         whole = FALSE;
+        error = GetLastError();
     }
+    SetLastError(error);
     return whole;
 }
 
 // An existing folder, or a file that the user has no right to write, keeps its place: writing the
 // report in place would have failed there, so moving one over it must not succeed either. A name
-// that leads nowhere yet (a dangling link included) may be created. *exists tells which.
+// that leads nowhere yet (a dangling link included) may be created. *exists tells which; on FALSE
+// the last error says why.
 static BOOL TargetMayBeReplaced(const WCHAR* target, BOOL* exists)
 {
     WIN32_FILE_ATTRIBUTE_DATA data;
@@ -96,7 +104,12 @@ static BOOL TargetMayBeReplaced(const WCHAR* target, BOOL* exists)
         return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
     *exists = TRUE;
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        SetLastError(ERROR_DIRECTORY);
+        return FALSE;
+    }
+    if (data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
+        SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
     }
     return TRUE;
@@ -121,10 +134,11 @@ static BOOL MakeTempName(const WCHAR* target, BOOL shortForm, int attempt, WCHAR
         return length > 0;
     }
 
-    // The folder part, separator included; empty for a bare name in the current folder.
+    // The folder part, separator included; empty for a bare name in the current folder. Either
+    // separator ends a folder, as both are one on Windows.
     size_t folderLength = 0;
     for (size_t i = 0; target[i] != L'\0'; ++i) {
-        if (target[i] == L'/') {
+        if (target[i] == L'/' || target[i] == L'\\') {
             folderLength = i + 1;
         }
     }
@@ -133,8 +147,9 @@ static BOOL MakeTempName(const WCHAR* target, BOOL shortForm, int attempt, WCHAR
     return length > 0;
 }
 
-// Creates a temporary twin of one form, new: never an existing file, device or link. Gives the
-// error of the last attempt when none could be made.
+// Creates a temporary twin of one form, new: never an existing file, device or link. It is
+// marked temporary, so that where the system can it stays without a name until it is complete
+// and closed. Gives the error of the last attempt when none could be made.
 static HANDLE CreateTempOfForm(const WCHAR* target, BOOL shortForm, WCHAR* temp, DWORD* error)
 {
     for (int attempt = 0; attempt < TEMP_NAME_ATTEMPTS; ++attempt) {
@@ -142,7 +157,7 @@ static HANDLE CreateTempOfForm(const WCHAR* target, BOOL shortForm, WCHAR* temp,
             *error = ERROR_FILENAME_EXCED_RANGE;
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+        HANDLE file = CreateFileW(temp, GENERIC_WRITE, 0, NULL, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, NULL);
         if (file != INVALID_HANDLE_VALUE) {
             return file;
         }
@@ -169,29 +184,67 @@ static HANDLE CreateTempReport(const WCHAR* target, WCHAR* temp)
     return file;
 }
 
-// Where no new file may stand beside the chosen one (a folder we may not add to, or another
-// user's file in a shared folder such as /tmp), a file we may write is written in place, as its
-// own name. Should that fail part way, the file is left empty: never an incomplete report.
-static BOOL SaveReportInPlace(HWND dialog, const WCHAR* fileName)
+// Tells the person, in one box owned by the main dialog, which file could not be saved and why
+// (the system's text for the error).
+static void ReportSaveFailure(const WCHAR* fileName, DWORD error)
 {
-    HANDLE file = CreateFileW(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, CREATE_ALWAYS, 0, NULL);
+    WCHAR reason[512];
+    WCHAR text[MAX_PATH + 600];
+
+    wmemset(reason, 0, sizeof(reason) / sizeof(reason[0]));
+    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, reason,
+                                  sizeof(reason) / sizeof(reason[0]), NULL);
+    while (length > 0 && (reason[length - 1] == L'\r' || reason[length - 1] == L'\n' || reason[length - 1] == L' ')) {
+        reason[--length] = L'\0';
+    }
+    if (length == 0) {
+        swprintf_s(reason, sizeof(reason) / sizeof(reason[0]), L"Error %lu.", (unsigned long)error);
+    }
+    swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
+               reason);
+    MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
+}
+
+// Where the report cannot be put in the file's place (no new file may stand beside it, or the
+// file's place cannot be taken with all that it keeps), the file is written in place, as its own
+// name: in one write, by an opener that lets nobody else write meanwhile, so that two copies of
+// the program never mix their reports. Should the write fail part way, the file is left empty:
+// never an incomplete report.
+static BOOL SaveReportInPlace(const WCHAR* fileName, const char* report, DWORD length)
+{
+    HANDLE file = CreateFileW(fileName, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, 0, NULL);
     if (file == INVALID_HANDLE_VALUE) {
+        ReportSaveFailure(fileName, GetLastError());
         return FALSE;
     }
-    BOOL whole = WriteAndCloseReport(file, dialog);
-    if (!whole) {
-        file = CreateFileW(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, NULL, TRUNCATE_EXISTING, 0, NULL);
+    if (!WriteAndCloseReport(file, report, length)) {
+        DWORD error = GetLastError();
+        file = CreateFileW(fileName, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING, 0, NULL);
         if (file != INVALID_HANDLE_VALUE) {
             CloseHandle(file);
         }
+        ReportSaveFailure(fileName, error);
+        return FALSE;
     }
-    return whole;
+    return TRUE;
+}
+
+// Gives up the twin after a failed step and says why the save failed.
+static BOOL AbandonTwin(const WCHAR* fileName, const WCHAR* tempName, DWORD error)
+{
+    // A twin that could not take its name (another file took it first) has none of ours to remove.
+    if (error != ERROR_FILE_EXISTS) {
+        DeleteFileW(tempName);
+    }
+    ReportSaveFailure(fileName, error);
+    return FALSE;
 }
 
 BOOL SaveReport(HWND dialog)
 {
     WCHAR fileName[MAX_PATH] = L"quintarrow.txt";
     WCHAR tempName[TEMP_NAME_CAPACITY];
+    char report[REPORT_CAPACITY];
     OPENFILENAMEW request;
 
     memset(&request, 0, sizeof(request));
@@ -206,39 +259,46 @@ BOOL SaveReport(HWND dialog)
     if (!GetSaveFileNameW(&request)) {
         return 0;
     }
+    // The fields are read once the dialog has closed, and the report is whole before any file is
+    // touched.
+    DWORD length = BuildReport(dialog, report);
     BOOL exists;
     if (!TargetMayBeReplaced(fileName, &exists)) {
+        ReportSaveFailure(fileName, GetLastError());
         return 0;
     }
 
     HANDLE file = CreateTempReport(fileName, tempName);
     if (file == INVALID_HANDLE_VALUE) {
-        if (exists && GetLastError() == ERROR_ACCESS_DENIED) {
-            return SaveReportInPlace(dialog, fileName);
+        DWORD error = GetLastError();
+        if (exists && error == ERROR_ACCESS_DENIED) {
+            return SaveReportInPlace(fileName, report, length);
         }
+        ReportSaveFailure(fileName, error);
         return 0;
     }
     // The report is on the disk before it takes the chosen name, so that neither a full disk nor a
     // crash leaves a part of one there.
-    BOOL whole = WriteAndCloseReport(file, dialog);
+    if (!WriteAndCloseReport(file, report, length)) {
+        return AbandonTwin(fileName, tempName, GetLastError());
+    }
     // A file that was there keeps its rights; a new one gets the usual ones.
-    if (whole && exists) {
-        if (!ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL)) {
-            DWORD error = GetLastError();
-            DeleteFileW(tempName);
-            if (error == ERROR_ACCESS_DENIED) {
-                return SaveReportInPlace(dialog, fileName);
-            }
-            return 0;
+    if (exists) {
+        if (ReplaceFileW(fileName, tempName, NULL, 0, NULL, NULL)) {
+            return 1;
         }
-        return 1;
+        DWORD error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            DeleteFileW(tempName);
+            return SaveReportInPlace(fileName, report, length);
+        }
+        return AbandonTwin(fileName, tempName, error);
     }
-    if (whole) {
-        whole = MoveFileExW(tempName, fileName, MOVEFILE_REPLACE_EXISTING);
-    }
-    if (!whole) {
-        DeleteFileW(tempName);
-        return 0;
+    // A new report is an ordinary file, not a temporary one, once it has its name. Should that
+    // fail, the report is whole all the same.
+    SetFileAttributesW(tempName, FILE_ATTRIBUTE_NORMAL);
+    if (!MoveFileExW(tempName, fileName, MOVEFILE_REPLACE_EXISTING)) {
+        return AbandonTwin(fileName, tempName, GetLastError());
     }
     return 1;
 }

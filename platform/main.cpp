@@ -33,6 +33,10 @@ int main(int argc, char** argv) {
                          argv[0]);
             return 1;
         }
+        // With no session bus, the toolkit's first use of one would start dbus-launch, whose
+        // daemon outlives the program: tell it there is none to be had.
+        const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         view::install(view::makeQtBackend(argc, argv));
     }
     static WCHAR commandLine[] = L"";

@@ -16,6 +16,15 @@ namespace platform::testing {
 void failNext(const char* function, DWORD error);
 void clearFaults();
 
+// The next system call of that name made inside the layer (for instance "rename" while a file
+// is replaced) fails with the given errno, as the kernel would have refused it.
+void failNextSystemCall(const char* call, int error);
+
+// Runs action when the named layer function is next entered, before it does anything: a test
+// may block there (an opener that hangs) or end the process (a kill in the middle of a save).
+// The content read of SHGetFileInfoW's type lookup is "SHGetFileInfoW.read".
+void onNextCall(const char* function, std::function<void()> action);
+
 // Answers for the next file dialogs that the null backend runs, in order. A choice is the full
 // path that the person picked; a cancel closes the dialog without one. With nothing scripted,
 // a file dialog is cancelled.

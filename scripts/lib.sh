@@ -6,6 +6,8 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 RUN_PACKAGES=(g++ cmake ninja-build binutils-mingw-w64-x86-64 qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
+# The session bus launcher, so that the end-to-end run sees whether the toolkit would start a daemon.
+TEST_PACKAGES+=(dbus-x11)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "common/folders.h"
 #include "common/seams.h"
 #include "common/utf8.h"
 #include "user32/owner.h"
@@ -68,17 +69,7 @@ bool isExistingFile(const std::wstring& path) {
     return statPath(path, st) && !S_ISDIR(st.st_mode);
 }
 
-size_t nameOffset(const std::wstring& path) {
-    const size_t slash = path.rfind(L'/');
-    return slash == std::wstring::npos ? 0 : slash + 1;
-}
-
-std::wstring folderOf(const std::wstring& path) {
-    const size_t offset = nameOffset(path);
-    if (offset == 0) return L".";
-    if (offset == 1) return L"/";
-    return path.substr(0, offset - 1);
-}
+size_t nameOffset(const std::wstring& path) { return platform::nameOffset(std::wstring_view(path)); }
 
 // Where the extension starts: after the name's last dot; the terminator's offset for a name
 // without one; 0 for a name that ends in its dot.
@@ -90,14 +81,11 @@ size_t extensionOffset(const std::wstring& path) {
     return dot + 1;
 }
 
-// Whether the choice may be handed to the program, by the rules its flags ask for. A save
-// chooser that only took existing files could never create a report, so for it
-// OFN_FILEMUSTEXIST asks for the folder only and a new name is accepted.
-bool acceptable(const std::wstring& path, DWORD flags, bool save) {
+// Whether the choice may be handed to the program, by the rules its request asks for.
+bool acceptable(const std::wstring& path, const view::FileDialogRequest& request) {
     if (path.empty() || path.find(L'\0') != std::wstring::npos || nameOffset(path) == path.size()) return false;
-    const bool folderMustExist = (flags & OFN_PATHMUSTEXIST) || (save && (flags & OFN_FILEMUSTEXIST));
-    if (folderMustExist && !isFolder(folderOf(path))) return false;
-    if (!save && (flags & OFN_FILEMUSTEXIST) && !isExistingFile(path)) return false;
+    if (request.folderMustExist() && !isFolder(platform::folderOf(path))) return false;
+    if (request.existingFileOnly() && !isExistingFile(path)) return false;
     return true;
 }
 
@@ -127,7 +115,7 @@ BOOL runFileDialog(LPOPENFILENAMEW ofn, bool save) {
             chose = view::current().runFileDialog(request, chosen);
         }
         if (!chose) return FALSE;  // cancelled: no error
-        if (!acceptable(chosen, ofn->Flags, save)) return FALSE;
+        if (!acceptable(chosen, request)) return FALSE;
         // The whole path and its terminator, or nothing: the buffer keeps what it held.
         if (chosen.size() + 1 > ofn->nMaxFile || chosen.size() > 0xFFFF) return fail(FNERR_BUFFERTOOSMALL);
 

@@ -6,6 +6,10 @@
 namespace platform::seams {
 
 // True when a fault is queued for this function; the fault's error is then the last error.
+// A hook queued for the function runs first.
 bool fails(const char* function);
+
+// The errno that the next system call of this name ("rename") is to fail with, or 0.
+int systemFault(const char* call);
 
 }  // namespace platform::seams

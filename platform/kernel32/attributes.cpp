@@ -1,4 +1,5 @@
-// GetFileAttributesExW: what stat and the inode flags say about a name, as Windows attributes.
+// GetFileAttributesExW: what stat and the inode flags say about a name, as Windows attributes;
+// SetFileAttributesW for the one of them that Linux keeps in the file itself.
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -101,5 +102,22 @@ BOOL GetFileAttributesExW(LPCWSTR lpFileName, GET_FILEEX_INFO_LEVELS fInfoLevelI
     data.nFileSizeHigh = static_cast<DWORD>(size >> 32);
     data.nFileSizeLow = static_cast<DWORD>(size & 0xFFFFFFFFu);
     std::memcpy(lpFileInformation, &data, sizeof(data));
+    return TRUE;
+}
+
+// Only read-only has a place in a Linux file (its write bits); hidden is a matter of the name, and
+// archive, temporary, not-indexed and normal are hints that Linux has no use for. Without
+// read-only the mode is left as it is: which write bits the file should get back is not ours to
+// guess.
+BOOL SetFileAttributesW(LPCWSTR lpFileName, DWORD dwFileAttributes) {
+    if (platform::seams::fails("SetFileAttributesW")) return FALSE;
+    std::string path;
+    if (!kernel32::checkedPath(lpFileName, path)) return FALSE;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return fail(kernel32::pathError(path, errno), FALSE);
+    if ((dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+        ::chmod(path.c_str(), info.st_mode & 07777 & ~static_cast<mode_t>(0222)) != 0) {
+        return platform::failErrno(errno, FALSE);
+    }
     return TRUE;
 }

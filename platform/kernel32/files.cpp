@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "common/errors.h"
+#include "common/folders.h"
 #include "common/seams.h"
 #include "kernel32/handles.h"
 #include "kernel32/paths.h"
@@ -79,6 +80,39 @@ Opened openForDisposition(const std::string& path, int access, DWORD disposition
     return result;
 }
 
+// A new temporary file is made without a name in its folder, and takes its name only once it is
+// closed: a program killed while writing it leaves nothing behind. Where the file system cannot
+// make unnamed files, none is made and the caller creates it by its name.
+Opened openUnnamed(const std::string& path, int access) {
+    Opened result;
+    struct stat existing {};
+    if (::lstat(path.c_str(), &existing) == 0) {
+        result.error = EEXIST;
+        return result;
+    }
+    if (errno != ENOENT) {
+        result.error = errno;
+        return result;
+    }
+    const int fd = ::open(platform::folderOf(path).c_str(), O_TMPFILE | access | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.error = errno;
+        return result;
+    }
+    result.fd = kernel32::Descriptor(fd);
+    result.created = true;
+    return result;
+}
+
+bool unnamedUnsupported(int error) { return error == EOPNOTSUPP || error == EISDIR || error == EINVAL; }
+
+// Gives an unnamed file its name: through /proc, which needs no privilege (AT_EMPTY_PATH does).
+int linkUnnamed(int fd, const std::string& name) {
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    return errno;
+}
+
 bool validDisposition(DWORD disposition) {
     switch (disposition) {
     case CREATE_NEW:
@@ -112,7 +146,7 @@ void ignoreFileSizeSignal() {
 
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
-                   DWORD /*dwFlagsAndAttributes*/, HANDLE /*hTemplateFile*/) {
+                   DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
     if (platform::seams::fails("CreateFileW")) return INVALID_HANDLE_VALUE;
     std::string path;
     if (!kernel32::checkedPath(lpFileName, path)) return INVALID_HANDLE_VALUE;
@@ -135,7 +169,12 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     }
 
     const int access = canRead && canWrite ? O_RDWR : canWrite ? O_WRONLY : O_RDONLY;
-    Opened opened = openForDisposition(path, access, dwCreationDisposition, !canWrite);
+    const bool unnamed = dwCreationDisposition == CREATE_NEW && canWrite &&
+                         (dwFlagsAndAttributes & FILE_ATTRIBUTE_TEMPORARY) != 0;
+    Opened opened;
+    if (unnamed) opened = openUnnamed(path, access);
+    const bool named = !unnamed || (!opened.fd && unnamedUnsupported(opened.error));
+    if (named) opened = openForDisposition(path, access, dwCreationDisposition, !canWrite);
     if (!opened.fd) {
         if (opened.error == EEXIST) return fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
         return fail(kernel32::pathError(path, opened.error), INVALID_HANDLE_VALUE);
@@ -159,6 +198,7 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     file->fd = std::move(opened.fd);
     file->canRead = canRead;
     file->canWrite = canWrite;
+    if (!named) file->pendingName = path;
     HANDLE handle = kernel32::addHandle(std::move(file));
     if (dwCreationDisposition == CREATE_ALWAYS || dwCreationDisposition == OPEN_ALWAYS) {
         SetLastError(opened.created ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS);
@@ -275,7 +315,10 @@ BOOL CloseHandle(HANDLE hObject) {
     // When this is the last user, close here so that a write-back error of a network file system
     // is reported, not lost.
     if (file.use_count() == 1) {
+        const int linked = file->pendingName.empty() ? 0 : linkUnnamed(file->fd.get(), file->pendingName);
         const int error = file->fd.close();
+        if (linked == EEXIST) return fail(ERROR_FILE_EXISTS, FALSE);
+        if (linked != 0) return fail(kernel32::pathError(file->pendingName, linked), FALSE);
         if (error != 0 && error != EINTR) return failErrno(error, FALSE);
     }
     return TRUE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "kernel32/descriptor.h"
 #include "win32.h"
@@ -13,6 +14,8 @@ struct OpenFile {
     Descriptor fd;
     bool canRead = false;
     bool canWrite = false;
+    // A temporary file made without a name (O_TMPFILE): the name it takes when it is closed.
+    std::string pendingName;
 };
 
 // Adds a file and gives its handle: a value never given before in this process, never null and

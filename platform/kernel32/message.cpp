@@ -53,6 +53,7 @@ const char* ownText(DWORD code) {
         case ERROR_DIRECTORY: return "The name is a folder, not a file.";
         case ERROR_INVALID_NAME: return "The file name is not valid.";
         case ERROR_CANT_ACCESS_FILE: return "The file cannot be accessed.";
+        case ERROR_UNABLE_TO_MOVE_REPLACEMENT: return "The replacement file could not be moved into place.";
         case platform::kErrorGenFailure: return "The device does not work as it should.";
         case platform::kErrorNoAssociation: return "No program is set up to open this.";
         case NTE_NO_MEMORY: return "There is not enough memory for the computation.";

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <string_view>
 
 #include "common/errors.h"
+#include "common/folders.h"
 #include "common/utf8.h"
 
 namespace kernel32 {
@@ -30,17 +30,7 @@ bool checkedPath(LPCWSTR path, std::string& out) {
 
 DWORD pathError(const std::string& path, int error) {
     if (error != ENOENT) return platform::errorFromErrno(error);
-    std::string_view name(path);
-    while (name.size() > 1 && name.back() == '/') name.remove_suffix(1);
-    const size_t slash = name.rfind('/');
-    std::string folder;
-    if (slash == std::string_view::npos) {
-        folder = ".";
-    } else if (slash == 0) {
-        folder = "/";
-    } else {
-        folder = std::string(name.substr(0, slash));
-    }
+    const std::string folder = platform::folderOf(path);
     struct stat info {};
     if (::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return ERROR_FILE_NOT_FOUND;
     return ERROR_PATH_NOT_FOUND;

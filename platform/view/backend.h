@@ -18,6 +18,11 @@ struct FileDialogRequest {
     std::wstring filterPattern;    // e.g. "*.*" ("*.*" and "*" match every name, with or without a dot)
     bool fileMustExist = false;
     bool pathMustExist = false;
+
+    // The must-exist rules as every chooser applies them. A save chooser that only took existing
+    // files could never make a new one, so for it both rules come down to the folder.
+    bool existingFileOnly() const { return !save && fileMustExist; }
+    bool folderMustExist() const { return pathMustExist || (save && fileMustExist); }
 };
 
 struct MessageBoxRequest {

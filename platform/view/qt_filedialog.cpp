@@ -2,10 +2,13 @@
 // every desktop, and no portal or platform plugin between the program and its choice.
 #include "view/qt_filedialog.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMimeDatabase>
+#include <QStyle>
 #include <QStringList>
 
 #include "common/utf8.h"
@@ -41,6 +44,32 @@ private:
 
 }  // namespace
 
+// The style's own pictures: no icon theme lookup by MIME type, which could look inside the file.
+QIcon NameOnlyIconProvider::icon(IconType type) const {
+    QStyle* style = QApplication::style();
+    switch (type) {
+    case Folder: return style->standardIcon(QStyle::SP_DirIcon);
+    case Drive: return style->standardIcon(QStyle::SP_DriveHDIcon);
+    case Computer: return style->standardIcon(QStyle::SP_ComputerIcon);
+    case Trashcan: return style->standardIcon(QStyle::SP_TrashIcon);
+    case Network: return style->standardIcon(QStyle::SP_DriveNetIcon);
+    default: return style->standardIcon(QStyle::SP_FileIcon);
+    }
+}
+
+// QFileInfo answers from the status the model's own thread already read.
+QIcon NameOnlyIconProvider::icon(const QFileInfo& info) const {
+    if (info.isRoot()) return icon(Drive);
+    return icon(info.isDir() ? Folder : File);
+}
+
+QString NameOnlyIconProvider::type(const QFileInfo& info) const {
+    const QMimeDatabase types;
+    const QMimeType type = info.isDir() ? types.mimeTypeForName(QStringLiteral("inode/directory"))
+                                        : types.mimeTypeForFile(info.fileName(), QMimeDatabase::MatchExtension);
+    return type.isValid() ? type.comment() : QString();
+}
+
 QString qtNameFilter(const std::wstring& name, const std::wstring& pattern) {
     QStringList patterns;
     for (const QString& p : toQString(pattern).split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
@@ -54,13 +83,14 @@ QString qtNameFilter(const std::wstring& name, const std::wstring& pattern) {
 }
 
 bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstring& chosen) {
-    // A save chooser that only took existing files could never make a new one, so for it the
-    // must-exist rules both come down to the folder.
-    const bool existingFile = !request.save && request.fileMustExist;
-    const bool folderMustExist = request.pathMustExist || (request.save && request.fileMustExist);
-
-    FileDialog dialog(owner, folderMustExist && !existingFile);
+    const bool existingFile = request.existingFileOnly();
+    NameOnlyIconProvider icons;  // outlives the dialog, which only borrows it
+    FileDialog dialog(owner, request.folderMustExist() && !existingFile);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    // Nothing on this thread may wait on a file's content: icons and types by name only, and no
+    // folder's own icon file read.
+    dialog.setIconProvider(&icons);
+    dialog.setOption(QFileDialog::DontUseCustomDirectoryIcons, true);
     if (!request.title.empty()) dialog.setWindowTitle(toQString(request.title));  // else Qt's "Open" / "Save As"
     dialog.setNameFilter(qtNameFilter(request.filterName, request.filterPattern));
     dialog.setDefaultSuffix(QString());  // a typed name is taken as it is

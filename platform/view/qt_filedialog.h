@@ -1,6 +1,7 @@
 // The open and save dialogs drawn by Qt's own (widgets-based) file dialog.
 #pragma once
 
+#include <QAbstractFileIconProvider>
 #include <QString>
 #include <string>
 
@@ -9,6 +10,16 @@
 class QWidget;
 
 namespace view::qt {
+
+// Icons and type names for the file dialog's list from the name alone. Qt's own provider asks
+// the MIME database about each file it lists, and that reads the file's first bytes: a file whose
+// read never returns (/proc/kmsg, a hung network or FUSE mount) would hang the dialog for good.
+class NameOnlyIconProvider final : public QAbstractFileIconProvider {
+public:
+    QIcon icon(IconType type) const override;
+    QIcon icon(const QFileInfo& info) const override;
+    QString type(const QFileInfo& info) const override;
+};
 
 // Runs the dialog modal to owner (which may be null); true with the chosen full path.
 bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstring& chosen);

@@ -90,6 +90,23 @@ TEST(Attributes, MissingAndEmptyPathsFail) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
+// Read-only takes the write bits away; the hints that Linux has no place for change nothing.
+TEST(SetFileAttributes, ReadOnlyIsTheOneThatChangesTheFile) {
+    TempDir dir;
+    const std::string file = dir.write("plain.txt", "x");
+    ASSERT_EQ(::chmod(file.c_str(), 0664), 0);
+    struct stat info {};
+    EXPECT_TRUE(SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_TRUE(SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_ARCHIVE));
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0664u);
+    EXPECT_TRUE(SetFileAttributesW(wide(file).c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0444u);
+    EXPECT_FALSE(SetFileAttributesW(wide(dir.file("missing")).c_str(), FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST(Attributes, FifoIsDescribedWithoutWaiting) {
     TempDir dir;
     ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0644), 0);

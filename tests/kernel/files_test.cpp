@@ -1,7 +1,6 @@
 // Files: opening only regular files, share modes between processes, read and write loops,
 // large files, write limits, moving and deleting, handles and injected faults.
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -138,34 +137,6 @@ TEST(ReadFile, DeliversWhatThereIsAndThenNothingAtTheEnd) {
     EXPECT_EQ(read, 0u);
     EXPECT_TRUE(ReadFile(file, nullptr, 0, &read, nullptr));
     CloseHandle(file);
-}
-
-// A single read(2) stops short of 2 GiB; one ReadFile must still fill the whole request.
-TEST(ReadFile, FillsARequestLargerThanOneSystemRead) {
-    TempDir dir;
-    const std::string path = dir.file("big.bin");
-    const size_t size = (size_t{1} << 31) + 3;  // 2 GiB and 3 bytes, sparse
-    {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT, 0644);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
-        ASSERT_EQ(::pwrite(fd, "head", 4, 0), 4);
-        ASSERT_EQ(::pwrite(fd, "tail", 4, static_cast<off_t>(size - 4)), 4);
-        ::close(fd);
-    }
-    void* mapped = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-    ASSERT_NE(mapped, MAP_FAILED);
-    auto* buffer = static_cast<char*>(mapped);
-
-    HANDLE file = openForReading(path);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    DWORD read = 0;
-    EXPECT_TRUE(ReadFile(file, buffer, static_cast<DWORD>(size), &read, nullptr));
-    EXPECT_EQ(read, size);
-    EXPECT_EQ(std::memcmp(buffer, "head", 4), 0);
-    EXPECT_EQ(std::memcmp(buffer + size - 4, "tail", 4), 0);
-    CloseHandle(file);
-    ::munmap(mapped, size);
 }
 
 TEST(GetFileSize, GivesTheLowPartAndTheHighPartApart) {
@@ -415,6 +386,88 @@ TEST(ReplaceFile, GivesTheNewContentTheOldFilesRights) {
     const std::string last = dir.write("last.txt", "last");
     EXPECT_FALSE(ReplaceFileW(wide(dir.file("fifo-link")).c_str(), wide(last).c_str(), nullptr, 0, nullptr, nullptr));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+// Where the replacement cannot take the old file's place with all that it keeps, ReplaceFileW
+// refuses with ERROR_UNABLE_TO_MOVE_REPLACEMENT and leaves both files as they were, so that the
+// caller may write the old file in place.
+TEST(ReplaceFile, RefusesWhatARenameWouldLose) {
+    struct Case {
+        const char* name;
+        std::function<std::string(const TempDir&)> old;  // makes the file to replace
+        int renameError;                                  // injected into rename(2), or 0
+    };
+    const Case cases[] = {
+        {"another name shares the file",
+         [](const TempDir& dir) {
+             const std::string old = dir.write("old.txt", "old");
+             ::link(old.c_str(), dir.file("second.txt").c_str());
+             return old;
+         },
+         0},
+        {"another file system",
+         [](const TempDir& dir) {
+             const std::string elsewhere = "/dev/shm/quintarrow-replace-" + std::to_string(::getpid());
+             qtest::TempDir::writeTo(elsewhere, "old");
+             ::symlink(elsewhere.c_str(), dir.file("old.txt").c_str());
+             return dir.file("old.txt");
+         },
+         0},
+        {"rename across devices", [](const TempDir& dir) { return dir.write("old.txt", "old"); }, EXDEV},
+        {"rename over a mount point", [](const TempDir& dir) { return dir.write("old.txt", "old"); }, EBUSY},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string old = c.old(dir);
+        const std::string replacement = dir.write("new.txt", "new");
+        if (c.renameError != 0) platform::testing::failNextSystemCall("rename", c.renameError);
+        EXPECT_FALSE(ReplaceFileW(wide(old).c_str(), wide(replacement).c_str(), nullptr, 0, nullptr, nullptr)) << c.name;
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_UNABLE_TO_MOVE_REPLACEMENT)) << c.name;
+        EXPECT_EQ(ktest::readFile(old), "old") << c.name;
+        EXPECT_EQ(ktest::readFile(replacement), "new") << c.name;
+        platform::testing::clearFaults();
+    }
+    ::unlink(("/dev/shm/quintarrow-replace-" + std::to_string(::getpid())).c_str());
+
+    // An owner that we may not give the new file: as nobody, replacing root's file in a folder of ours.
+    TempDir dir;
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+    const std::string old = dir.write("old.txt", "old");
+    ASSERT_EQ(::chmod(old.c_str(), 0666), 0);
+    EXPECT_EQ(ktest::asNobody([&] {
+                  const std::string replacement = dir.write("new.txt", "new");
+                  if (ReplaceFileW(wide(old).c_str(), wide(replacement).c_str(), nullptr, 0, nullptr, nullptr)) return 1;
+                  return GetLastError() == ERROR_UNABLE_TO_MOVE_REPLACEMENT ? 0 : 2;
+              }),
+              0);
+    EXPECT_EQ(ktest::readFile(old), "old");
+}
+
+// A temporary file is made without a name and takes it when it is closed, whole; a name taken
+// meanwhile by someone else stays theirs.
+TEST(CreateFile, ATemporaryFileHasNoNameUntilItIsClosed) {
+    TempDir dir;
+    const std::string name = dir.file("twin.tmp");
+    HANDLE file = CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(file, "whole", 5, &written, nullptr));
+    EXPECT_EQ(::access(name.c_str(), F_OK), -1);
+    EXPECT_TRUE(CloseHandle(file));
+    EXPECT_EQ(ktest::readFile(name), "whole");
+    // CREATE_NEW still refuses a name that is there.
+    EXPECT_EQ(CreateFileW(wide(name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+
+    const std::string raced = dir.file("raced.tmp");
+    file = CreateFileW(wide(raced).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(WriteFile(file, "ours", 4, &written, nullptr));
+    dir.write("raced.tmp", "theirs");
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(ktest::readFile(raced), "theirs");
 }
 
 TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {

@@ -8,8 +8,11 @@
 
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,6 +57,41 @@ TEST(SHGetFileInfo, TypeNamesAsTheDesktopShowsThem) {
         EXPECT_EQ(std::wstring(info.szTypeName), c.typeName) << c.path;
         EXPECT_EQ(std::wstring(info.szDisplayName), c.displayName) << c.path;
     }
+}
+
+// A file whose read never returns (a hung mount, /proc/kmsg) holds the caller a moment only: the
+// type then comes from the name, and the reader, once it is let go, harms nothing.
+TEST(SHGetFileInfo, AReadThatHangsLeavesTheTypeToTheName) {
+    TempDir dir;
+    const std::string mystery = dir.write("mystery", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n");
+    // Shared with the reader, which may still be on its way out when the test ends.
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable released;
+        bool letGo = false;
+        bool reached = false;
+    };
+    const auto gate = std::make_shared<Gate>();
+    platform::testing::onNextCall("SHGetFileInfoW.read", [gate] {
+        std::unique_lock<std::mutex> guard(gate->lock);
+        gate->reached = true;
+        gate->released.wait(guard, [&] { return gate->letGo; });
+    });
+    SHFILEINFOW info{};
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_NE(SHGetFileInfoW(wide(mystery).c_str(), 0, &info, sizeof(info), kDetailsFlags), 0u);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    {
+        std::lock_guard<std::mutex> guard(gate->lock);
+        EXPECT_TRUE(gate->reached);
+        gate->letGo = true;
+    }
+    gate->released.notify_all();
+    EXPECT_NE(std::wstring(info.szTypeName), L"PDF document");
+    EXPECT_EQ(std::wstring(info.szDisplayName), L"mystery");
+    // The next look is not held up by the first.
+    EXPECT_NE(SHGetFileInfoW(wide(mystery).c_str(), 0, &info, sizeof(info), kDetailsFlags), 0u);
+    EXPECT_EQ(std::wstring(info.szTypeName), L"PDF document");
 }
 
 TEST(SHGetFileInfo, FifoIsNamedWithoutBeingOpened) {

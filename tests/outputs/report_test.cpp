@@ -3,14 +3,20 @@
 
 #include <filesystem>
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/xattr.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,8 @@
 namespace {
 
 using platform::testing::failNext;
+using platform::testing::failNextSystemCall;
+using platform::testing::onNextCall;
 using platform::testing::scriptFileCancel;
 using platform::testing::scriptFileChoice;
 
@@ -209,8 +217,14 @@ TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
         if (c.overExisting) {
             const std::string existing = dir_.write("existing.txt", kOldContent);
             failNext(c.function, c.error);
+            platform::testing::clearMessageBoxes();
             EXPECT_EQ(saveAs(existing), 0) << c.function;
             EXPECT_EQ(qtest::readFile(existing), kOldContent) << c.function;
+            // One box, owned by the main dialog, names the file.
+            const auto& boxes = platform::testing::messageBoxes();
+            ASSERT_EQ(boxes.size(), 1u) << c.function;
+            EXPECT_EQ(boxes[0].owner, main_);
+            EXPECT_NE(boxes[0].text.find(qtest::wide(existing)), std::wstring::npos) << c.function;
             platform::testing::clearFaults();
         }
         if (c.asNewName) {
@@ -385,8 +399,8 @@ TEST_F(Report, ALinkLeadsTheReportIntoItsFile)
 
 // As a user without rights: a file we may not write, or a folder we may not add to with no file
 // there, keeps what it holds, and the save says it failed. Where we may create, the report is a
-// file of ours; where only the file itself is ours to write (another user's folder, or another
-// user's file in a shared sticky folder), it is written in place and stays its owner's.
+// file of ours; an existing file of another user's that we may write is written in place and stays
+// its owner's, whether or not we could have put a new file in its place.
 TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
 {
     struct Case {
@@ -403,7 +417,8 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
         {"sticky folder, another user's writable file", 01777, true, 0666, 1, 0},
         {"folder not writable, no file", 0755, false, 0, 0, 0},
         {"folder writable, no file", 0777, false, 0, 1, 65534},
-        {"folder and file writable", 0777, true, 0666, 1, 65534},
+        // Replacing the file would hand it to us: it is written in place and stays its owner's.
+        {"folder and file writable", 0777, true, 0666, 1, 0},
     };
     ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
     int n = 0;
@@ -441,6 +456,158 @@ TEST_F(Report, WithoutTheRightsNothingChangesAndWithThemTheReportIsTheUsers)
             c.existing || c.saved ? std::set<std::string>{"report.txt"} : std::set<std::string>{};
         EXPECT_EQ(qtest::namesIn(folder), expected) << c.name;
     }
+}
+
+// Faults in the middle of a save, each injected where the layer meets the system: every case
+// ends with the old report or the new one whole, nothing beside it once the next save is done,
+// and the person told exactly when the save did not happen.
+TEST_F(Report, FaultsLeaveOneWholeReportAndSayWhenTheSaveFailed)
+{
+    const std::string abc = analyseAbc();
+    const std::string newReport = abcReport(abc);
+    struct Case {
+        const char* name;
+        // Makes the case's files in its folder; gives the name to save to.
+        std::function<std::string(const std::string& folder)> setUp;
+        // Runs in the saving process just before the save.
+        std::function<void(const std::string& target)> inject;
+        bool saved;
+        std::string reason;               // the system's text the box ends with; empty: no box
+        const char* holder = "report.txt";  // the file whose content is checked
+        std::set<std::string> names = {"report.txt"};
+    };
+    const auto plain = [](const std::string& folder) {
+        const std::string target = folder + "/report.txt";
+        qtest::TempDir::writeTo(target, kOldContent);
+        return target;
+    };
+    const auto none = [](const std::string&) {};
+    const auto failRename = [](int error) { return [error](const std::string&) { failNextSystemCall("rename", error); }; };
+    // Another copy of the program writing the same file in place holds it without sharing.
+    HANDLE otherWriter = INVALID_HANDLE_VALUE;
+    const Case cases[] = {
+        {"rename refused by the folder", plain, failRename(EACCES), true, ""},
+        {"no room for the new name", plain, failRename(ENOSPC), false, "No space left on device."},
+        {"rename across file systems", plain, failRename(EXDEV), true, ""},
+        {"rename over a mount point", plain, failRename(EBUSY), true, ""},
+        {"disk full while writing", plain, [](const std::string&) { failNext("WriteFile", ERROR_DISK_FULL); }, false,
+         "No space left on device."},
+        {"flush fails", plain, [](const std::string&) { failNext("FlushFileBuffers", ERROR_WRITE_FAULT); }, false,
+         "Input/output error."},
+        {"killed while writing", plain, [](const std::string&) { onNextCall("WriteFile", [] { raise(SIGKILL); }); },
+         false, ""},
+        {"no new file may be made, the file may be written", plain,
+         [](const std::string&) { failNext("CreateFileW", ERROR_ACCESS_DENIED); }, true, ""},
+        {"in place while another copy writes it", plain,
+         [&](const std::string& target) {
+             otherWriter = CreateFileW(qtest::wide(target).c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+             failNext("CreateFileW", ERROR_ACCESS_DENIED);
+         },
+         false, "The file is being used by another process."},
+        {"a second name shares the file",
+         [&](const std::string& folder) {
+             const std::string target = plain(folder);
+             link(target.c_str(), (folder + "/other.txt").c_str());
+             return target;
+         },
+         none, true, "", "other.txt", {"report.txt", "other.txt"}},
+        {"a link to a file on another file system",
+         [&](const std::string& folder) {
+             const std::string elsewhere = "/dev/shm/quintarrow-report-" + std::to_string(getpid());
+             qtest::TempDir::writeTo(elsewhere, kOldContent);
+             symlink(elsewhere.c_str(), (folder + "/report.txt").c_str());
+             return folder + "/report.txt";
+         },
+         none, true, ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string folder = dir_.file("fault" + std::to_string(n++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        const std::string target = c.setUp(folder);
+        const auto child = qtest::runInChild([&](int out) {
+            platform::testing::clearMessageBoxes();
+            c.inject(target);
+            const BOOL saved = saveAs(target);
+            for (const auto& box : platform::testing::messageBoxes()) qtest::writeAll(out, qtest::narrow(box.text) + "\n");
+            return saved ? 1 : 0;
+        });
+        const std::string held = folder + "/" + c.holder;
+        if (child.signal != 0) {
+            EXPECT_EQ(child.signal, SIGKILL) << c.name;  // only the kill case ends by a signal
+            EXPECT_FALSE(c.saved) << c.name;
+        } else {
+            EXPECT_EQ(child.exitCode, c.saved ? 1 : 0) << c.name;
+        }
+        EXPECT_EQ(qtest::readFile(held), c.saved ? newReport : kOldContent) << c.name;
+        EXPECT_EQ(qtest::namesIn(folder), c.names) << c.name;
+        const std::string told =
+            c.reason.empty() ? "" : "The report could not be saved to \"" + target + "\": " + c.reason + "\n";
+        EXPECT_EQ(child.output, told) << c.name;
+        if (otherWriter != INVALID_HANDLE_VALUE) {
+            CloseHandle(otherWriter);
+            otherWriter = INVALID_HANDLE_VALUE;
+        }
+
+        // The next save, with nothing in its way, leaves the new report alone in the folder.
+        ASSERT_EQ(saveAs(target), TRUE) << c.name;
+        EXPECT_EQ(qtest::readFile(held), newReport) << c.name;
+        EXPECT_EQ(qtest::namesIn(folder), c.names) << c.name;
+    }
+    unlink(("/dev/shm/quintarrow-report-" + std::to_string(getpid())).c_str());
+}
+
+// A file that is a mount point of its own (a bind mount) cannot be renamed over: the report goes
+// into the mounted file. Needs the right to make a mount namespace.
+TEST_F(Report, ABindMountedFileIsWrittenInPlace)
+{
+    const std::string abc = analyseAbc();
+    const std::string target = dir_.write("report.txt", kOldContent);
+    const std::string source = dir_.write("source.txt", kOldContent);
+    const auto child = qtest::runInChild([&](int) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            return 77;
+        return saveAs(target) && platform::testing::messageBoxes().empty() ? 0 : 1;
+    });
+    if (child.exitCode == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(qtest::readFile(source), abcReport(abc));
+    EXPECT_EQ(qtest::readFile(target), kOldContent);
+    EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "report.txt", "source.txt"}));
+}
+
+// The new file takes over the old one's extended attributes (here a user attribute and an ACL),
+// as rsync -X does; attributes that the new file got from its folder and the old lacked go.
+TEST_F(Report, ReplacingAFileKeepsItsExtendedAttributes)
+{
+    const std::string target = dir_.write("report.txt", kOldContent);
+    if (setxattr(target.c_str(), "user.origin", "kept", 4, 0) != 0) GTEST_SKIP() << "no user attributes here";
+    // An ACL granting the user nobody read access: version 2, then (tag, perm, id) entries.
+    const unsigned char acl[] = {2, 0, 0, 0,                                  // version
+                                 1, 0, 6, 0, 0xff, 0xff, 0xff, 0xff,          // user::rw-
+                                 2, 0, 4, 0, 0xfe, 0xff, 0, 0,                // user:65534:r--
+                                 4, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,          // group::r--
+                                 0x10, 0, 4, 0, 0xff, 0xff, 0xff, 0xff,       // mask::r--
+                                 0x20, 0, 0, 0, 0xff, 0xff, 0xff, 0xff};      // other::---
+    const bool haveAcl = setxattr(target.c_str(), "system.posix_acl_access", acl, sizeof(acl), 0) == 0;
+    struct stat before {};
+    ASSERT_EQ(stat(target.c_str(), &before), 0);
+
+    ASSERT_EQ(saveAs(target), TRUE);
+    struct stat after {};
+    ASSERT_EQ(stat(target.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);  // the twin took the file's place
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    char value[16] = {};
+    EXPECT_EQ(getxattr(target.c_str(), "user.origin", value, sizeof(value)), 4);
+    EXPECT_STREQ(value, "kept");
+    if (haveAcl) {
+        unsigned char got[64] = {};
+        ASSERT_EQ(getxattr(target.c_str(), "system.posix_acl_access", got, sizeof(got)), ssize_t(sizeof(acl)));
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(got), sizeof(acl)), std::string(reinterpret_cast<const char*>(acl), sizeof(acl)));
+    }
+    EXPECT_EQ(qtest::readFile(target), kEmptyReport);
 }
 
 }  // namespace

@@ -37,9 +37,13 @@ TempDir::~TempDir() {
 
 std::string TempDir::write(const std::string& name, const std::string& bytes) const {
     const std::string full = file(name);
-    std::ofstream out(full, std::ios::binary | std::ios::trunc);
-    out << bytes;
+    writeTo(full, bytes);
     return full;
+}
+
+void TempDir::writeTo(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
 }
 
 std::string readFile(const std::string& path) {

@@ -22,6 +22,8 @@ public:
     std::string file(const std::string& name) const { return path_ + "/" + name; }
     // Writes bytes to a name in the folder; returns its full path.
     std::string write(const std::string& name, const std::string& bytes) const;
+    // Writes bytes to a full path anywhere.
+    static void writeTo(const std::string& path, const std::string& bytes);
 
 private:
     std::string path_;

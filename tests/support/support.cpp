@@ -25,6 +25,7 @@ void resetProgram() {
     platform::testing::resetWindows();
     platform::testing::clearFaults();
     platform::testing::clearFileScript();
+    platform::testing::clearMessageBoxes();
     platform::testing::setIdleHandler(failOnWait);
     g_instance = nullptr;
     g_mainDialog = nullptr;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "files.h"
+#include "forwarding_backend.h"
 #include "resource.h"
 #include "testing.h"
 #include "user32/model.h"
@@ -17,33 +18,18 @@
 namespace {
 
 // The null view, and a note of whether the owner could take input while the chooser ran.
-class RecordingBackend final : public view::Backend {
+class RecordingBackend final : public qtest::ForwardingBackend {
 public:
-    explicit RecordingBackend(std::unique_ptr<view::Backend> inner) : inner_(std::move(inner)) {}
+    using ForwardingBackend::ForwardingBackend;
     const char* name() const override { return "recording"; }
-    void baseUnits(const std::wstring& f, int p, int w, int& cx, int& cy) override { inner_->baseUnits(f, p, w, cx, cy); }
-    void create(HWND h) override { inner_->create(h); }
-    void destroy(HWND h) override { inner_->destroy(h); }
-    void show(HWND h, int c) override { inner_->show(h, c); }
-    void textChanged(HWND h) override { inner_->textChanged(h); }
-    void checkChanged(HWND h) override { inner_->checkChanged(h); }
-    void enabledChanged(HWND h) override { inner_->enabledChanged(h); }
-    void focusChanged(HWND h) override { inner_->focusChanged(h); }
-    void editKey(HWND h, UINT vk, unsigned m) override { inner_->editKey(h, vk, m); }
-    void editChar(HWND h, wchar_t c) override { inner_->editChar(h, c); }
-    void waitForInput() override { inner_->waitForInput(); }
     bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
         ownerEnabledDuringDialog = request.owner != nullptr && IsWindowEnabled(request.owner);
         title = request.title;
-        return inner_->runFileDialog(request, chosen);
+        return ForwardingBackend::runFileDialog(request, chosen);
     }
-    int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
 
     static inline bool ownerEnabledDuringDialog = false;
     static inline std::wstring title;
-
-private:
-    std::unique_ptr<view::Backend> inner_;
 };
 
 INT_PTR CALLBACK QuietDlgProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }

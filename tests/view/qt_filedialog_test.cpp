@@ -1,6 +1,7 @@
 // The open and save dialogs as Qt shows them: their filters, modes and proposed name, the
 // choice that comes back through GetOpenFileNameW / GetSaveFileNameW, and the owner held meanwhile.
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
@@ -143,6 +144,42 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
     EXPECT_TRUE(warned);
     EXPECT_TRUE(stayedOpen);
     EXPECT_STREQ(buffer, L"quintarrow.txt");
+}
+
+// The dialog never looks inside the files it lists (a read that hangs would hang it): a file whose
+// content says PDF but whose name says nothing is listed by its name alone, as the list's model
+// shows it while the dialog runs.
+TEST_F(QtFileDialog, ListsFilesByTheirNamesWithoutReadingThem) {
+    qtest::TempDir folder;
+    const std::string mystery = folder.write("mystery", "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n1 0 obj\n");
+    folder.write("notes.txt", "words\n");
+    const view::qt::NameOnlyIconProvider icons;
+    EXPECT_NE(icons.type(QFileInfo(QString::fromStdString(mystery))), "PDF document");
+    EXPECT_EQ(icons.type(QFileInfo(QString::fromStdString(folder.file("notes.txt")))), "plain text document");
+    EXPECT_EQ(icons.type(QFileInfo(QString::fromStdString(folder.path()))), "folder");
+
+    HWND main = createDialog(IDD_MAIN);
+    bool ours = false, noFolderIcons = false;
+    QString listedType;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        ours = dynamic_cast<const view::qt::NameOnlyIconProvider*>(d->iconProvider()) != nullptr;
+        noFolderIcons = d->testOption(QFileDialog::DontUseCustomDirectoryIcons);
+        d->setDirectory(QString::fromStdString(folder.path()));
+        auto* model = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        const QModelIndex index = model->index(QString::fromStdString(mystery), 2);
+        QTRY_VERIFY_WITH_TIMEOUT(!model->data(index).toString().isEmpty(), 5000);
+        listedType = model->data(index).toString();
+        d->reject();
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_TRUE(ours);
+    EXPECT_TRUE(noFolderIcons);
+    EXPECT_EQ(listedType, icons.type(QFileInfo(QString::fromStdString(mystery))));
 }
 
 TEST(QtNameFilter, PatternsBecomeQtFilters) {

@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Starts the program where there is no session bus, ends it, then looks for any process that it
+# started and that still runs: none may (a bus daemon that the toolkit started for itself would). Usage: no_daemons.sh PROGRAM
+set -euo pipefail
+program="$1"
+
+if [ -z "${NO_DAEMONS_INSIDE_X:-}" ]; then
+    export NO_DAEMONS_INSIDE_X=1
+    # Servers counted from 50, so as not to race the other end-to-end run for the same free one.
+    exec xvfb-run -a -n 50 bash "$0" "$@"
+fi
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+# Every process started from here inherits the mark, a daemon that detaches itself included.
+mark="quintarrow-run-$$-$RANDOM"
+export QUINTARROW_RUN_MARK="$mark"
+
+marked() {  # the processes, other than this script, that carry the mark
+    local found=""
+    for env in /proc/[0-9]*/environ; do
+        local p="${env#/proc/}"
+        p="${p%/environ}"
+        [ "$p" = "$$" ] && continue
+        if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qx "QUINTARROW_RUN_MARK=$mark"; then
+            found="$found $p:$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
+        fi
+    done
+    echo "$found"
+}
+
+"$program" >/dev/null 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 100); do
+    win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+if [ -z "$win" ]; then
+    echo "FAILED: the main window did not come up"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+fi
+# Alt+F4 ends the program as its close box does.
+sleep 1
+xdotool key --window "$win" alt+F4 2>/dev/null || true
+for _ in $(seq 100); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$pid" 2>/dev/null; then
+    echo "FAILED: the program did not end"
+    kill "$pid" 2>/dev/null || true
+    exit 1
+fi
+wait "$pid" || true
+sleep 1
+left="$(marked)"
+if [ -n "$left" ]; then
+    echo "FAILED: still running after the program ended:$left"
+    for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
+    exit 1
+fi
+echo "ok: nothing the program started outlives it"
+echo "1 passed, 0 failed"

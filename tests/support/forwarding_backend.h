@@ -1,0 +1,45 @@
+// A view backend for tests that watch or change one part of what the view does: every call goes
+// on to an inner backend (the null view unless another is given); a test overrides the calls it
+// is about.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "view/backend.h"
+
+namespace qtest {
+
+class ForwardingBackend : public view::Backend {
+public:
+    explicit ForwardingBackend(std::unique_ptr<view::Backend> inner = view::makeNullBackend())
+        : inner_(std::move(inner)) {}
+
+    const char* name() const override { return "forwarding"; }
+    void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) override {
+        inner_->baseUnits(face, pointSize, weight, cx, cy);
+    }
+    void create(HWND topLevel) override { inner_->create(topLevel); }
+    void destroy(HWND topLevel) override { inner_->destroy(topLevel); }
+    void show(HWND topLevel, int cmdShow) override { inner_->show(topLevel, cmdShow); }
+    void textChanged(HWND hwnd) override { inner_->textChanged(hwnd); }
+    void checkChanged(HWND hwnd) override { inner_->checkChanged(hwnd); }
+    void enabledChanged(HWND hwnd) override { inner_->enabledChanged(hwnd); }
+    void focusChanged(HWND hwnd) override { inner_->focusChanged(hwnd); }
+    void editKey(HWND edit, UINT vk, unsigned modifiers) override { inner_->editKey(edit, vk, modifiers); }
+    void editChar(HWND edit, wchar_t ch) override { inner_->editChar(edit, ch); }
+    void waitForInput() override { inner_->waitForInput(); }
+    bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
+        return inner_->runFileDialog(request, chosen);
+    }
+    int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
+
+protected:
+    view::Backend& inner() { return *inner_; }
+
+private:
+    std::unique_ptr<view::Backend> inner_;
+};
+
+}  // namespace qtest
