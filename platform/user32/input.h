@@ -26,8 +26,16 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down);
 // The close box (or the window manager's close request) of a top-level window.
 void closeRequest(HWND topLevel);
 
-// The person changed an edit control's text in the view (typing, pasting, deleting).
-void textEdited(HWND edit, const std::wstring& text);
+// A mouse button or move over a control: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+// WM_MBUTTONDOWN, WM_MBUTTONUP or WM_MOUSEMOVE at a point of its client area, with the MK_ state
+// of the buttons and of Shift and Ctrl. Ignored for a disabled window.
+void mouse(HWND control, UINT message, int x, int y, WPARAM keys);
+
+// A request for a window's shortcut menu at a screen point, or at (-1, -1) for the keyboard's.
+void contextMenu(HWND control, int screenX, int screenY);
+
+// Text that an input method composed, for the window with the focus: one WM_IME_CHAR a character.
+void composed(HWND control, const std::wstring& text);
 
 // The view moved the keyboard focus to this control (for instance by a mouse click into it).
 void focusIn(HWND control);
