@@ -558,7 +558,12 @@ bool QtBackend::filterEditInput(HWND edit, QEvent* event) {
             auto& im = *static_cast<QInputMethodEvent*>(event);
             // The composition is drawn in the widget; what is committed is typed into the model.
             if (!im.commitString().isEmpty()) user32::input::composed(edit, fromQString(im.commitString()));
-            QInputMethodEvent drawOnly(im.preeditString(), im.attributes());
+            // Only how the composition looks goes to the widget: a selection or a cursor move of
+            // the input method's would change what the widget shows of the model's text.
+            QList<QInputMethodEvent::Attribute> looks;
+            for (const QInputMethodEvent::Attribute& a : im.attributes())
+                if (a.type == QInputMethodEvent::TextFormat || a.type == QInputMethodEvent::Cursor) looks.append(a);
+            QInputMethodEvent drawOnly(im.preeditString(), looks);
             FlagScope scope(passThrough_);
             QCoreApplication::sendEvent(widgetOf(edit), &drawOnly);
             return true;
