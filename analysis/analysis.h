@@ -12,6 +12,9 @@
 // The Select command: choose a file, read it whole and run the nine analysers on it.
 int PickFileToHash(HWND dialog);
 void RunAnalysisPass(HWND dialog);
+// Analyses the file that the path field names, as Select does once a file is chosen (a file named
+// on the command line or dropped on the window comes this way too).
+void AnalyseSelectedFile(HWND dialog);
 
 // Size text ("%llu bytes.", "KB.", "MB.", "GB.") of a full 64-bit size, into IDC_SIZE of a dialog.
 BOOL FormatSizeText(ULONGLONG size, WCHAR* text, size_t capacity);

@@ -60,15 +60,19 @@ static BOOL ReadWholeFile(HANDLE file, BYTE* block, SIZE_T length, SIZE_T* deliv
 
 void RunAnalysisPass(HWND dialog)
 {
+    if (PickFileToHash(dialog) != 1)
+        return;
+    AnalyseSelectedFile(dialog);
+}
+
+void AnalyseSelectedFile(HWND dialog)
+{
     HANDLE file;
     HANDLE heap;
     LARGE_INTEGER fileSize;
     SIZE_T length;
     SIZE_T delivered = 0;
     BYTE* block;
-
-    if (PickFileToHash(dialog) != 1)
-        return;
 
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -33,6 +34,19 @@ struct FileDialogSeen {
     int count = 0;  // dialogs run since the last clearFileScript
 };
 const FileDialogSeen& lastFileDialog();
+
+// The message boxes that the null backend was asked to show since the last clearMessageBoxes,
+// in order. The null backend answers each at once with its first button (IDOK, IDYES, IDABORT,
+// IDRETRY), unless an answer is scripted.
+struct MessageBoxSeen {
+    HWND owner = nullptr;
+    std::wstring text;
+    std::wstring caption;
+    UINT type = 0;
+};
+const std::vector<MessageBoxSeen>& messageBoxes();
+void scriptMessageBoxAnswer(int answer);
+void clearMessageBoxes();
 
 // Destroys every window, empties the thread's queue and forgets a posted quit, so that each test
 // starts from a fresh model. Registered window classes stay.

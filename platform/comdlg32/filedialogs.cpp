@@ -8,6 +8,7 @@
 
 #include "common/seams.h"
 #include "common/utf8.h"
+#include "user32/owner.h"
 #include "view/backend.h"
 #include "win32.h"
 
@@ -89,25 +90,6 @@ size_t extensionOffset(const std::wstring& path) {
     return dot + 1;
 }
 
-// The owner takes no input while the dialog runs, and gets it back afterwards.
-class OwnerDisabled {
-public:
-    explicit OwnerDisabled(HWND owner) {
-        if (owner != nullptr && IsWindow(owner) && IsWindowEnabled(owner)) {
-            owner_ = owner;
-            EnableWindow(owner_, FALSE);
-        }
-    }
-    ~OwnerDisabled() {
-        if (owner_ != nullptr && IsWindow(owner_)) EnableWindow(owner_, TRUE);
-    }
-    OwnerDisabled(const OwnerDisabled&) = delete;
-    OwnerDisabled& operator=(const OwnerDisabled&) = delete;
-
-private:
-    HWND owner_ = nullptr;
-};
-
 // Whether the choice may be handed to the program, by the rules its flags ask for. A save
 // chooser that only took existing files could never create a report, so for it
 // OFN_FILEMUSTEXIST asks for the folder only and a new name is accepted.
@@ -141,7 +123,7 @@ BOOL runFileDialog(LPOPENFILENAMEW ofn, bool save) {
         std::wstring chosen;
         bool chose;
         {
-            OwnerDisabled ownerDisabled(ofn->hwndOwner);
+            user32::OwnerDisabled ownerDisabled(ofn->hwndOwner);
             chose = view::current().runFileDialog(request, chosen);
         }
         if (!chose) return FALSE;  // cancelled: no error

@@ -21,6 +21,13 @@ struct FileDialogRequest {
     bool pathMustExist = false;
 };
 
+struct MessageBoxRequest {
+    HWND owner = nullptr;          // the model's owner window: disabled while the box is up
+    std::wstring text;
+    std::wstring caption;
+    UINT type = MB_OK;             // MB_ buttons and icon
+};
+
 class Backend {
 public:
     virtual ~Backend() = default;
@@ -78,6 +85,9 @@ public:
 
     // Runs a modal file dialog; true with the full path chosen, false on cancel.
     virtual bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) = 0;
+
+    // Runs a modal message box; gives the identifier of the button pressed (IDOK, IDCANCEL ...).
+    virtual int runMessageBox(const MessageBoxRequest& request) = 0;
 
 private:
     std::wstring clipboard_;

@@ -37,6 +37,27 @@ Menus& menus() {
     return m;
 }
 
+std::vector<platform::testing::MessageBoxSeen>& boxes() {
+    static std::vector<platform::testing::MessageBoxSeen> seenBoxes;
+    return seenBoxes;
+}
+
+std::deque<int>& boxAnswers() {
+    static std::deque<int> answers;
+    return answers;
+}
+
+// The first button of a box of this type: what Enter gives on a box that keeps its default.
+int firstButton(UINT type) {
+    switch (type & MB_TYPEMASK) {
+        case MB_ABORTRETRYIGNORE: return IDABORT;
+        case MB_YESNOCANCEL:
+        case MB_YESNO: return IDYES;
+        case MB_RETRYCANCEL: return IDRETRY;
+        default: return IDOK;
+    }
+}
+
 std::function<void()>& idleHandler() {
     static std::function<void()> handler;
     return handler;
@@ -96,6 +117,14 @@ public:
         chosen = answer.path;
         return true;
     }
+
+    int runMessageBox(const view::MessageBoxRequest& request) override {
+        boxes().push_back({request.owner, request.text, request.caption, request.type});
+        if (boxAnswers().empty()) return firstButton(request.type);
+        const int answer = boxAnswers().front();
+        boxAnswers().pop_front();
+        return answer;
+    }
 };
 
 }  // namespace
@@ -120,5 +149,11 @@ void clearFileScript() {
 }
 const FileDialogSeen& lastFileDialog() { return seen(); }
 void setIdleHandler(std::function<void()> handler) { idleHandler() = std::move(handler); }
+const std::vector<MessageBoxSeen>& messageBoxes() { return boxes(); }
+void scriptMessageBoxAnswer(int answer) { boxAnswers().push_back(answer); }
+void clearMessageBoxes() {
+    boxes().clear();
+    boxAnswers().clear();
+}
 
 }  // namespace platform::testing

@@ -28,6 +28,7 @@
 #include "view/qt_filedialog.h"
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
+#include "view/qt_msgbox.h"
 #include "view/qt_text.h"
 #include "view/qt_widgets.h"
 
@@ -585,6 +586,10 @@ void QtBackend::waitForInput() {
 
 bool QtBackend::runFileDialog(const FileDialogRequest& request, std::wstring& chosen) {
     return runQtFileDialog(widgetOf(user32::topLevelOf(request.owner)), request, chosen);
+}
+
+int QtBackend::runMessageBox(const MessageBoxRequest& request) {
+    return runQtMessageBox(widgetOf(user32::topLevelOf(request.owner)), request);
 }
 
 void QtBackend::activateModalOf(HWND disabledTopLevel) {

@@ -44,6 +44,7 @@ public:
     void setPrimarySelection(const std::wstring& text) override;
     void waitForInput() override;
     bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
+    int runMessageBox(const MessageBoxRequest& request) override;
 
     // The widget that draws a window or control, or null.
     QWidget* widgetOf(HWND hwnd) const;

@@ -391,6 +391,7 @@ public:
             chosen_ = chosen;
         return chose;
     }
+    int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
 
 private:
     std::unique_ptr<view::Backend> inner_ = view::makeNullBackend();

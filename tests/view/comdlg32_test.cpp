@@ -37,6 +37,7 @@ public:
         title = request.title;
         return inner_->runFileDialog(request, chosen);
     }
+    int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
 
     static inline bool ownerEnabledDuringDialog = false;
     static inline std::wstring title;
