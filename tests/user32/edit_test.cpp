@@ -351,6 +351,22 @@ TEST_F(NullEdit, ComposedTextIsTypedAtTheCaret) {
     EXPECT_EQ(qtest::itemText(dialog_, IDC_MD5), L"ab");
 }
 
+TEST_F(NullEdit, TabIntoAFieldSelectsAllOfIt) {
+    HWND details = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_DETAILS), nullptr, RecordingProc, 0);
+    ASSERT_NE(details, nullptr);
+    ShowWindow(details, SW_SHOWNORMAL);
+    ASSERT_EQ(GetFocus(), GetDlgItem(details, IDOK));
+    HWND name = GetDlgItem(details, IDC_DET_NAME);
+    SetWindowTextW(name, L"/tmp/some file");
+    MSG tab{};
+    tab.hwnd = GetFocus();
+    tab.message = WM_KEYDOWN;
+    tab.wParam = VK_TAB;
+    EXPECT_TRUE(IsDialogMessageW(details, &tab));
+    EXPECT_EQ(GetFocus(), name);
+    EXPECT_EQ(selectionOf(name), std::make_pair(DWORD(0), DWORD(14)));
+}
+
 TEST_F(NullEdit, ADisabledFieldTakesNoInput) {
     HWND f = field(false, L"ab");
     EnableWindow(f, FALSE);
