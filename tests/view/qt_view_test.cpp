@@ -12,16 +12,14 @@
 #include <QTest>
 
 #include "qt_fixture.h"
-#include "resdata.h"
+#include "user32/internal.h"
 #include "view/qt_widgets.h"
 
 namespace viewtest {
 namespace {
 
 const res::Dialog* dialogTemplate(WORD id) {
-    for (size_t i = 0; i < res::kModule.dialogCount; ++i)
-        if (res::kModule.dialogs[i].id == id) return &res::kModule.dialogs[i];
-    return nullptr;
+    return user32::findDialogTemplate(user32::moduleInstance(), MAKEINTRESOURCEW(id));
 }
 
 // The base units worked out here on their own, from the desktop's general font at 8 pt.
