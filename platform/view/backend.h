@@ -37,11 +37,12 @@ public:
     // height of the dialog font.
     virtual void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) = 0;
 
-    // A top-level window and all its controls now exist in the model.
+    // A top-level window and all its controls now exist in the model (or a control was made in a
+    // window that exists already).
     virtual void create(HWND topLevel) = 0;
-    // The window is about to leave the model.
+    // The window (or a control on its own) is about to leave the model.
     virtual void destroy(HWND topLevel) = 0;
-    // ShowWindow on a top-level window, SW_HIDE included.
+    // ShowWindow on a window, SW_HIDE included.
     virtual void show(HWND topLevel, int cmdShow) = 0;
 
     // Model state that changed and is to be drawn anew.
@@ -80,6 +81,12 @@ public:
     virtual bool primarySelection(std::wstring& text);
     virtual void setPrimarySelection(const std::wstring& text);
 
+private:
+    std::wstring clipboard_;  // the defaults' clipboard and primary selection
+    bool hasClipboard_ = false;
+    std::wstring primary_;
+
+public:
     // Blocks until a person's input may have reached the queue.
     virtual void waitForInput() = 0;
 
@@ -88,11 +95,6 @@ public:
 
     // Runs a modal message box; gives the identifier of the button pressed (IDOK, IDCANCEL ...).
     virtual int runMessageBox(const MessageBoxRequest& request) = 0;
-
-private:
-    std::wstring clipboard_;
-    bool hasClipboard_ = false;
-    std::wstring primary_;
 };
 
 // The backend in use. install() takes the first one; a test may install a fresh null backend.
