@@ -340,7 +340,10 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             if (wParam & MK_LBUTTON) drag(hwnd, lParam);
             return 0;
         case WM_LBUTTONUP:
-            e.selecting = false;
+            if (e.selecting) {
+                e.selecting = false;
+                view::current().selectionChanged(hwnd);  // the drag's selection is now whole
+            }
             return 0;
         case WM_MBUTTONUP:
             pastePrimary(hwnd, lParam);

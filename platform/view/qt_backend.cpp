@@ -443,8 +443,10 @@ void QtBackend::selectionChanged(HWND hwnd) {
         return;
     }
     edit->setSelection(anchor, caret - anchor);
-    // Selecting text on this desktop makes it the primary selection, which a middle click pastes.
-    setPrimarySelection(w->text.substr(w->edit.selStart(), w->edit.selEnd() - w->edit.selStart()));
+    // Selecting text on this desktop makes it the primary selection, which a middle click pastes;
+    // a drag with the mouse makes it once the button is up.
+    if (!w->edit.selecting)
+        setPrimarySelection(w->text.substr(w->edit.selStart(), w->edit.selEnd() - w->edit.selStart()));
 }
 
 void QtBackend::progressChanged(HWND hwnd) {
