@@ -1,6 +1,6 @@
 // The model's entry points for a person's input. A view backend reports input only through these,
 // never by calling a window or dialog procedure itself; each becomes a message in the thread's queue
-// (or, for an edit, the control's new text and its notification).
+// (focusIn excepted, which moves the focus where the view already shows it).
 #pragma once
 
 #include <string>
