@@ -107,6 +107,19 @@ void replaceSelection(HWND hwnd, const std::wstring& text, bool undoable, bool t
     changed(hwnd);
 }
 
+// What a person types or pastes goes in only as far as the edit's limit allows; what is cut off
+// is told to the dialog with EN_MAXTEXT, as on Windows.
+void enter(HWND hwnd, std::wstring text, bool typed) {
+    const Window* w = find(hwnd);
+    if (w == nullptr) return;
+    const size_t kept = w->text.size() - (w->edit.selEnd() - w->edit.selStart());
+    const size_t room = kept < w->edit.limit ? w->edit.limit - kept : 0;
+    const bool cut = text.size() > room;
+    if (cut) text.resize(room);
+    if (!text.empty() || w->edit.selStart() != w->edit.selEnd()) replaceSelection(hwnd, text, true, typed);
+    if (cut) notifyParent(hwnd, EN_MAXTEXT);
+}
+
 std::wstring selectedText(const Window& w) {
     return w.text.substr(w.edit.selStart(), w.edit.selEnd() - w.edit.selStart());
 }
@@ -136,8 +149,7 @@ bool undo(HWND hwnd) {
 void paste(HWND hwnd, const std::wstring& raw) {
     const Window* w = find(hwnd);
     if (w == nullptr || readOnly(*w)) return;
-    const std::wstring text = pastable(*w, raw);
-    if (!text.empty() || w->edit.selStart() != w->edit.selEnd()) replaceSelection(hwnd, text, true, false);
+    enter(hwnd, pastable(*w, raw), false);
 }
 
 void showMenu(HWND hwnd, LPARAM where) {
@@ -242,7 +254,7 @@ void typed(HWND hwnd, wchar_t ch) {
     const Window* w = find(hwnd);
     // Tab, Enter, Esc, Backspace and the Ctrl letters come as keys: no control character is text.
     if (w == nullptr || readOnly(*w) || ch < 0x20 || ch == 0x7F) return;
-    replaceSelection(hwnd, std::wstring(1, ch), true, true);
+    enter(hwnd, std::wstring(1, ch), true);
 }
 
 void buttonDown(HWND hwnd, WPARAM keys, LPARAM point) {
@@ -302,7 +314,7 @@ void pastePrimary(HWND hwnd, LPARAM point) {
     if (find(hwnd) == nullptr || text.empty()) return;
     const size_t at = pointToChar(hwnd, point);
     select(hwnd, at, at);
-    replaceSelection(hwnd, text, true, false);
+    enter(hwnd, text, false);
 }
 
 }  // namespace
@@ -319,7 +331,9 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             // New text shows from its start, with nothing to undo.
             auto text = reinterpret_cast<LPCWSTR>(lParam);
             w->text = text != nullptr ? text : L"";
+            const size_t limit = e.limit;
             e = EditState{};
+            e.limit = limit;
             changed(hwnd);
             return TRUE;
         }
@@ -383,6 +397,12 @@ LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
             replaceSelection(hwnd, text != nullptr ? text : L"", wParam != 0, false);
             return 0;
         }
+        case EM_LIMITTEXT:
+            // 0 asks for as much as a single-line edit can hold.
+            e.limit = wParam == 0 ? 0x7FFFFFFE : static_cast<size_t>(wParam);
+            return 0;
+        case EM_GETLIMITTEXT:
+            return static_cast<LRESULT>(e.limit);
         case EM_CANUNDO:
             return e.canUndo ? TRUE : FALSE;
         case EM_UNDO:

@@ -36,6 +36,7 @@ struct EditState {
     size_t selectFrom = 0;       // where that drag began
     bool selectingWords = false; // the drag began with a double click and grows by words
     size_t wordFrom = 0, wordTo = 0;
+    size_t limit = 32767;        // how much text a person may enter: Windows' default for an edit
 
     size_t selStart() const { return anchor < caret ? anchor : caret; }
     size_t selEnd() const { return anchor < caret ? caret : anchor; }

@@ -351,6 +351,26 @@ TEST_F(NullEdit, ComposedTextIsTypedAtTheCaret) {
     EXPECT_EQ(qtest::itemText(dialog_, IDC_MD5), L"ab");
 }
 
+TEST_F(NullEdit, APersonEntersTextOnlyUpToTheFieldsLimit) {
+    HWND f = field(false, L"");
+    EXPECT_EQ(SendMessageW(f, EM_GETLIMITTEXT, 0, 0), 32767);
+    ASSERT_TRUE(putOnClipboard(std::wstring(40000, L'a')));
+    press('V', editcases::kControl);
+    EXPECT_EQ(GetWindowTextLengthW(f), 32767);
+    EXPECT_TRUE(notified(IDC_PATH, EN_MAXTEXT));
+
+    SendMessageW(f, EM_LIMITTEXT, 5, 0);
+    SetWindowTextW(f, L"abc");  // new text keeps the limit
+    press(VK_END);
+    for (wchar_t ch : std::wstring(L"defg")) press(VK_PACKET, 0, ch);
+    EXPECT_EQ(qtest::itemText(dialog_, IDC_PATH), L"abcde");
+    // A selection that the text replaces makes room for it.
+    press('A', editcases::kControl);
+    ASSERT_TRUE(putOnClipboard(L"12345678"));
+    press('V', editcases::kControl);
+    EXPECT_EQ(qtest::itemText(dialog_, IDC_PATH), L"12345");
+}
+
 TEST_F(NullEdit, TabIntoAFieldSelectsAllOfIt) {
     HWND details = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_DETAILS), nullptr, RecordingProc, 0);
     ASSERT_NE(details, nullptr);
