@@ -1,4 +1,7 @@
-// The built-in control classes: BUTTON (push buttons, group boxes, check boxes), EDIT and STATIC.
+// The built-in control classes: BUTTON (push buttons, group boxes, check boxes), STATIC and the
+// common controls' progress bar. EDIT has a file of its own.
+#include <cstdint>
+
 #include "user32/input.h"
 #include "user32/internal.h"
 
@@ -7,14 +10,6 @@ namespace user32 {
 namespace {
 
 DWORD buttonType(const Window& w) { return w.style & BS_TYPEMASK; }
-
-bool controlDown() { return GetKeyState(VK_CONTROL) < 0; }
-bool shiftDown() { return GetKeyState(VK_SHIFT) < 0; }
-
-unsigned currentModifiers() {
-    return (shiftDown() ? input::kShift : 0) | (controlDown() ? input::kControl : 0) |
-           (GetKeyState(VK_MENU) < 0 ? input::kAlt : 0);
-}
 
 void clickButton(HWND hwnd) {
     Window* w = find(hwnd);
@@ -61,48 +56,92 @@ LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    Window* w = find(hwnd);
-    if (w == nullptr) return 0;
-    const bool readOnly = (w->style & ES_READONLY) != 0;
+LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CHAR: {
-            const auto ch = static_cast<wchar_t>(wParam);
-            if (!readOnly && ch >= 0x20 && ch != 0x7F) view::current().editChar(hwnd, ch);
-            return 0;
-        }
-        case WM_KEYDOWN: {
-            const UINT vk = static_cast<UINT>(wParam);
-            bool apply = false;
-            switch (vk) {
-                case VK_LEFT: case VK_RIGHT: case VK_HOME: case VK_END:
-                    apply = true;  // moving and selecting work in a read-only field too
-                    break;
-                case VK_BACK: case VK_DELETE:
-                    apply = !readOnly;
-                    break;
-                case 'A': case 'C':
-                    apply = controlDown();
-                    break;
-                case 'V': case 'X': case 'Z':
-                    apply = controlDown() && !readOnly;
-                    break;
-                default:
-                    break;
-            }
-            if (apply) view::current().editKey(hwnd, vk, currentModifiers());
-            return 0;
+        case WM_NCCREATE: {
+            const LRESULT made = DefWindowProcW(hwnd, message, wParam, lParam);
+            Window* w = find(hwnd);
+            const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            if (w == nullptr || cs == nullptr || (w->style & SS_TYPEMASK) != SS_BITMAP) return made;
+            // A picture static names its bitmap as 0xFFFF and a number, and takes the bitmap's own
+            // size, as on Windows.
+            if (cs->lpszName != nullptr && !IS_INTRESOURCE(cs->lpszName) && cs->lpszName[0] == 0xFFFF)
+                w->bitmapId = static_cast<WORD>(cs->lpszName[1]);
+            int width, height;
+            if (w->bitmapId != 0 && bitmapSize(w->bitmapId, width, height))
+                w->rect = {w->rect.left, w->rect.top, w->rect.left + width, w->rect.top + height};
+            return made;
         }
         case WM_GETDLGCODE:
-            return DLGC_HASSETSEL | DLGC_WANTCHARS | DLGC_WANTARROWS;
+            return DLGC_STATIC;
         default:
             return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
-LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_GETDLGCODE) return DLGC_STATIC;
-    return DefWindowProcW(hwnd, message, wParam, lParam);
+namespace {
+
+// A position kept within the range, whichever way round the range was given.
+int clampToRange(const ProgressState& p, int pos) {
+    const int low = p.low < p.high ? p.low : p.high, high = p.low < p.high ? p.high : p.low;
+    return pos < low ? low : (pos > high ? high : pos);
+}
+
+LRESULT setRange(HWND hwnd, Window& w, int low, int high) {
+    const LRESULT old = static_cast<LRESULT>(MAKELONG(static_cast<WORD>(w.progress.low), static_cast<WORD>(w.progress.high)));
+    w.progress.low = low;
+    w.progress.high = high;
+    w.progress.pos = clampToRange(w.progress, w.progress.pos);
+    view::current().progressChanged(hwnd);
+    return old;
+}
+
+LRESULT setPos(HWND hwnd, Window& w, long long pos) {
+    const int old = w.progress.pos;
+    const long long bounded = pos < INT32_MIN ? INT32_MIN : (pos > INT32_MAX ? INT32_MAX : pos);
+    w.progress.pos = clampToRange(w.progress, static_cast<int>(bounded));
+    if (w.progress.pos != old) view::current().progressChanged(hwnd);
+    return old;
+}
+
+}  // namespace
+
+LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    Window* w = find(hwnd);
+    if (w == nullptr) return 0;
+    ProgressState& p = w->progress;
+    switch (message) {
+        case WM_CREATE:
+            p = ProgressState{};
+            return 0;
+        case PBM_SETRANGE:
+            return setRange(hwnd, *w, LOWORD(lParam), HIWORD(lParam));
+        case PBM_SETRANGE32:
+            return setRange(hwnd, *w, static_cast<int>(wParam), static_cast<int>(lParam));
+        case PBM_GETRANGE:
+            if (auto* range = reinterpret_cast<PBRANGE*>(lParam)) *range = {p.low, p.high};
+            return wParam ? p.low : p.high;
+        case PBM_SETPOS:
+            return setPos(hwnd, *w, static_cast<int>(wParam));
+        case PBM_DELTAPOS:
+            return setPos(hwnd, *w, static_cast<long long>(p.pos) + static_cast<int>(wParam));
+        case PBM_GETPOS:
+            return p.pos;
+        case PBM_SETSTEP: {
+            const int old = p.step;
+            p.step = static_cast<int>(wParam);
+            return old;
+        }
+        case PBM_STEPIT: {
+            // Past the end of the range the bar starts again from its beginning.
+            long long next = static_cast<long long>(p.pos) + p.step;
+            const long long low = p.low < p.high ? p.low : p.high, high = p.low < p.high ? p.high : p.low;
+            if (high > low && (next > high || next < low)) next = low + ((next - low) % (high - low) + (high - low)) % (high - low);
+            return setPos(hwnd, *w, next);
+        }
+        default:
+            return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
 }
 
 }  // namespace user32

@@ -11,27 +11,6 @@ namespace user32 {
 
 namespace {
 
-Kind kindOfClass(const wchar_t* name) {
-    auto is = [&](const wchar_t* other) {
-        const size_t n = wcslen(other);
-        if (wcslen(name) != n) return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::towupper(name[i]) != static_cast<wint_t>(other[i])) return false;
-        return true;
-    };
-    if (is(L"BUTTON")) return Kind::Button;
-    if (is(L"EDIT")) return Kind::Edit;
-    return Kind::Static;
-}
-
-WNDPROC procOfKind(Kind kind) {
-    switch (kind) {
-        case Kind::Button: return ButtonWndProc;
-        case Kind::Edit: return EditWndProc;
-        default: return StaticWndProc;
-    }
-}
-
 RECT mapRect(short x, short y, short cx, short cy, int bx, int by) {
     const int left = mulDiv(x, bx, 4), top = mulDiv(y, by, 8);
     return {left, top, left + mulDiv(cx, bx, 4), top + mulDiv(cy, by, 8)};
@@ -83,10 +62,39 @@ int defaultCommand(const Window& dialog) {
     return IDOK;
 }
 
+// The dialog manager's way into a control: an edit that takes a selection gets all its text
+// selected, as when Tab reaches it.
+void focusControl(HWND control) {
+    SetFocus(control);
+    if (find(control) != nullptr && (SendMessageW(control, WM_GETDLGCODE, 0, 0) & DLGC_HASSETSEL))
+        SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
 void pressCommand(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     if (control != nullptr && !IsWindowEnabled(control)) return;
     SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
+}
+
+// Each control of the template is a window of its class, made as CreateWindowExW makes any
+// window, and told the dialog's font. A control that cannot be made fails the whole dialog.
+bool createControls(HWND dlg, const res::Dialog& t, HINSTANCE instance, HFONT font) {
+    const Window* d = find(dlg);
+    const int bx = d->baseUnitX, by = d->baseUnitY;
+    for (size_t i = 0; i < t.controlCount; ++i) {
+        const res::Control& rc = t.controls[i];
+        const RECT r = mapRect(rc.x, rc.y, rc.cx, rc.cy, bx, by);
+        // A caption that names a resource (a picture static's bitmap) reaches the control as
+        // 0xFFFF and the number, as the template holds it.
+        const wchar_t ordinal[] = {0xFFFF, static_cast<wchar_t>(rc.textOrdinal), 0};
+        LPCWSTR text = rc.textOrdinal != 0 ? ordinal : (rc.text != nullptr ? rc.text : L"");
+        HWND c = CreateWindowExW(rc.exStyle, rc.className, text, rc.style | WS_CHILD, r.left, r.top,
+                                 r.right - r.left, r.bottom - r.top, dlg,
+                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(rc.id)), instance, nullptr);
+        if (c == nullptr || find(dlg) == nullptr) return false;
+        SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    }
+    return true;
 }
 
 HWND createDialog(HINSTANCE instance, LPCWSTR name, HWND ownerArg, DLGPROC proc, LPARAM param, bool modal) {
@@ -114,41 +122,25 @@ HWND createDialog(HINSTANCE instance, LPCWSTR name, HWND ownerArg, DLGPROC proc,
     d->fontFace = t->fontName != nullptr ? t->fontName : L"";
     d->fontPointSize = t->pointSize;
     d->fontWeight = t->weight;
+    d->font = fontFor(d->fontFace, d->fontPointSize, d->fontWeight);
     d->enabled = !(t->style & WS_DISABLED);
     view::current().baseUnits(d->fontFace, t->pointSize, t->weight, d->baseUnitX, d->baseUnitY);
-    const int bx = d->baseUnitX, by = d->baseUnitY;
-    d->rect = mapRect(t->x, t->y, t->cx, t->cy, bx, by);
+    d->rect = mapRect(t->x, t->y, t->cx, t->cy, d->baseUnitX, d->baseUnitY);
+    const HFONT font = d->font;
     HWND dlg = addWindow(std::move(d));
 
-    for (size_t i = 0; i < t->controlCount; ++i) {
-        const res::Control& rc = t->controls[i];
-        auto c = std::make_unique<Window>();
-        c->kind = kindOfClass(rc.className);
-        c->className = rc.className;
-        c->wndProc = procOfKind(c->kind);
-        c->id = rc.id;
-        c->style = rc.style & ~(WS_VISIBLE | WS_DISABLED);
-        c->exStyle = rc.exStyle;
-        c->text = rc.text != nullptr ? rc.text : L"";
-        c->enabled = !(rc.style & WS_DISABLED);
-        c->visible = (rc.style & WS_VISIBLE) != 0;
-        c->parent = dlg;
-        c->rect = mapRect(rc.x, rc.y, rc.cx, rc.cy, bx, by);
-        if (c->kind == Kind::Static && (rc.style & SS_TYPEMASK) == SS_BITMAP) {
-            // A picture static takes its bitmap's own size, as on Windows.
-            c->bitmapId = rc.textOrdinal;
-            c->text.clear();
-            int w, h;
-            if (bitmapSize(c->bitmapId, w, h)) c->rect = {c->rect.left, c->rect.top, c->rect.left + w, c->rect.top + h};
-        }
-        addWindow(std::move(c));
+    if (!createControls(dlg, *t, instance, font)) {
+        const DWORD error = GetLastError();
+        if (find(dlg) != nullptr) DestroyWindow(dlg);
+        SetLastError(error);
+        return nullptr;
     }
 
     view::current().create(dlg);
     Window* w = find(dlg);
     HWND first = firstTabStop(*w);
     if (proc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && find(dlg) != nullptr && first != nullptr)
-        SetFocus(first);
+        focusControl(first);
     if (find(dlg) == nullptr) return nullptr;
     if (t->style & WS_VISIBLE) ShowWindow(dlg, SW_SHOWNORMAL);
     return dlg;
@@ -246,7 +238,7 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg) {
         switch (msg->wParam) {
             case VK_TAB: {
                 const bool back = GetKeyState(VK_SHIFT) < 0;
-                if (HWND next = user32::nextTabStop(*d, d->focus, back)) SetFocus(next);
+                if (HWND next = user32::nextTabStop(*d, d->focus, back)) user32::focusControl(next);
                 return TRUE;
             }
             case VK_RETURN:

@@ -1,6 +1,6 @@
 // The model's entry points for a person's input. A view backend reports input only through these,
 // never by calling a window or dialog procedure itself; each becomes a message in the thread's queue
-// (or, for an edit, the control's new text and its notification).
+// (focusIn excepted, which moves the focus where the view already shows it).
 #pragma once
 
 #include <string>
@@ -26,8 +26,16 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down);
 // The close box (or the window manager's close request) of a top-level window.
 void closeRequest(HWND topLevel);
 
-// The person changed an edit control's text in the view (typing, pasting, deleting).
-void textEdited(HWND edit, const std::wstring& text);
+// A mouse button or move over a control: WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
+// WM_MBUTTONDOWN, WM_MBUTTONUP or WM_MOUSEMOVE at a point of its client area, with the MK_ state
+// of the buttons and of Shift and Ctrl. Ignored for a disabled window.
+void mouse(HWND control, UINT message, int x, int y, WPARAM keys);
+
+// A request for a window's shortcut menu at a screen point, or at (-1, -1) for the keyboard's.
+void contextMenu(HWND control, int screenX, int screenY);
+
+// Text that an input method composed, for the window with the focus: one WM_IME_CHAR a character.
+void composed(HWND control, const std::wstring& text);
 
 // The view moved the keyboard focus to this control (for instance by a mouse click into it).
 void focusIn(HWND control);

@@ -23,10 +23,23 @@ LRESULT CALLBACK DialogWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
 LRESULT CALLBACK ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT CALLBACK ProgressWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// A class name as CreateWindowExW compares it: a predefined class's atom (0x80 to 0x85, as
+// dialog templates give them) becomes its name, and case is folded. The one place names fold.
+std::wstring foldedClassName(LPCWSTR name);
+
+// The font record for a face, size and weight; the same values give the same handle.
+HFONT fontFor(const std::wstring& face, int pointSize, int weight);
 
 // Resources of the module.
 const res::Dialog* findDialogTemplate(HINSTANCE instance, LPCWSTR name);
 bool bitmapSize(WORD id, int& width, int& height);
+
+// Text through the clipboard, as a control reads and writes it (open, read or empty and set,
+// close); false when the clipboard is busy or holds no text.
+bool readClipboardText(HWND owner, std::wstring& text);
+bool writeClipboardText(HWND owner, const std::wstring& text);
 
 // Empties the queue and forgets a posted quit.
 void resetQueue();

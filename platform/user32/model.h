@@ -20,7 +20,35 @@ const res::Blob* iconBlob(HICON icon);
 // The module's bitmap resource with this number (a whole .bmp file), or null.
 const res::Blob* bitmapBlob(WORD id);
 
-enum class Kind { Frame, Dialog, Button, Edit, Static };
+enum class Kind { Frame, Dialog, Button, Edit, Static, Progress };
+
+// What an EDIT control keeps besides its text: the selection, which runs from the anchor to the
+// caret (the caret is where the selection grows or shrinks), and the one step that Undo takes back.
+struct EditState {
+    size_t anchor = 0;
+    size_t caret = 0;
+    bool canUndo = false;
+    std::wstring undoText;       // the text before the last edit
+    size_t undoAnchor = 0;
+    size_t undoCaret = 0;
+    bool typing = false;         // the last edit was typed at the caret: more typing joins its undo step
+    bool selecting = false;      // the left button went down in the control and is not up yet
+    size_t selectFrom = 0;       // where that drag began
+    bool selectingWords = false; // the drag began with a double click and grows by words
+    size_t wordFrom = 0, wordTo = 0;
+    size_t limit = 32767;        // how much text a person may enter: Windows' default for an edit
+
+    size_t selStart() const { return anchor < caret ? anchor : caret; }
+    size_t selEnd() const { return anchor < caret ? caret : anchor; }
+};
+
+// A progress bar's range and position.
+struct ProgressState {
+    int low = 0;
+    int high = 100;
+    int pos = 0;
+    int step = 10;
+};
 
 struct Window {
     HWND handle = nullptr;
@@ -42,6 +70,9 @@ struct Window {
     RECT rect{};                 // pixels: a control's place in its dialog; a top-level's client size
     HICON icon = nullptr;        // a top-level's icon (from its class), or null
     WORD bitmapId = 0;           // an SS_BITMAP static's picture
+    HFONT font = nullptr;        // WM_SETFONT's font (a dialog's own font for a dialog)
+    EditState edit;              // EDIT controls only
+    ProgressState progress;      // progress bars only
     WORD menuId = 0;             // a frame's class menu
     int baseUnitX = 0;           // a dialog's font base units, in pixels
     int baseUnitY = 0;
@@ -63,5 +94,13 @@ HWND topLevelOf(HWND hwnd);
 
 // Every live top-level window, in creation order.
 std::vector<HWND> topLevelWindows();
+
+// A font that WM_SETFONT hands to a control: the dialog template's face, size and weight.
+struct Font {
+    std::wstring face;
+    int pointSize = 0;
+    int weight = 0;
+};
+const Font* fontOf(HFONT font);
 
 }  // namespace user32

@@ -250,16 +250,20 @@ void closeRequest(HWND topLevel) {
     if (enabledForInput(topLevel)) postInput(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void textEdited(HWND edit, const std::wstring& text) {
-    Window* w = find(edit);
-    if (w == nullptr || w->kind != Kind::Edit) return;
-    if ((w->style & ES_READONLY) || !enabledForInput(edit)) {
-        view::current().textChanged(edit);  // the view is put back to what the model holds
-        return;
-    }
-    if (w->text == text) return;
-    w->text = text;
-    SendMessageW(w->parent, WM_COMMAND, MAKEWPARAM(w->id, EN_CHANGE), reinterpret_cast<LPARAM>(edit));
+void mouse(HWND control, UINT message, int x, int y, WPARAM keys) {
+    if (enabledForInput(control))
+        postInput(control, message, keys, MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))));
+}
+
+void contextMenu(HWND control, int screenX, int screenY) {
+    if (enabledForInput(control))
+        postInput(control, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control),
+                  MAKELPARAM(static_cast<WORD>(static_cast<short>(screenX)), static_cast<WORD>(static_cast<short>(screenY))));
+}
+
+void composed(HWND control, const std::wstring& text) {
+    if (!enabledForInput(control)) return;
+    for (wchar_t ch : text) postInput(control, WM_IME_CHAR, static_cast<WPARAM>(ch), 1);
 }
 
 void focusIn(HWND control) {

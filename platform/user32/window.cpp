@@ -27,32 +27,43 @@ WindowTable& table() {
 }
 
 struct WindowClass {
-    std::wstring name;
+    std::wstring name;  // folded
+    std::wstring shownName;  // as registered, for GetClassNameW
     UINT style;
     WNDPROC proc;
     HICON icon;
     HICON iconSmall;
     WORD menuId;
+    Kind kind;
 };
 
+// The predefined classes come first, registered before any window is made, as the system's are.
 std::vector<WindowClass>& classes() {
-    static std::vector<WindowClass> registered;
+    static std::vector<WindowClass> registered = [] {
+        std::vector<WindowClass> system;
+        const auto add = [&](LPCWSTR name, WNDPROC proc, Kind kind) {
+            system.push_back({foldedClassName(name), name, 0, proc, nullptr, nullptr, 0, kind});
+        };
+        add(L"Button", ButtonWndProc, Kind::Button);
+        add(L"Edit", EditWndProc, Kind::Edit);
+        add(L"Static", StaticWndProc, Kind::Static);
+        add(PROGRESS_CLASSW, ProgressWndProc, Kind::Progress);
+        return system;
+    }();
     return registered;
 }
 
-bool sameClassName(const std::wstring& a, LPCWSTR b) {
-    const size_t n = wcslen(b);
-    if (a.size() != n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::towupper(a[i]) != std::towupper(b[i])) return false;
-    return true;
+const WindowClass* findClass(LPCWSTR name) {
+    if (name == nullptr) return nullptr;
+    const std::wstring folded = foldedClassName(name);
+    for (const auto& c : classes())
+        if (c.name == folded) return &c;
+    return nullptr;
 }
 
-const WindowClass* findClass(LPCWSTR name) {
-    if (name == nullptr || IS_INTRESOURCE(name)) return nullptr;
-    for (const auto& c : classes())
-        if (sameClassName(c.name, name)) return &c;
-    return nullptr;
+std::vector<std::unique_ptr<Font>>& fonts() {
+    static std::vector<std::unique_ptr<Font>> all;
+    return all;
 }
 
 Window* checked(HWND hwnd) {
@@ -79,6 +90,35 @@ HWND topLevelOf(HWND hwnd) {
 }
 
 std::vector<HWND> topLevelWindows() { return table().topLevels; }
+
+std::wstring foldedClassName(LPCWSTR name) {
+    if (IS_INTRESOURCE(name)) {
+        // The atoms that dialog templates use for the predefined classes.
+        static const wchar_t* const kAtoms[] = {L"BUTTON", L"EDIT", L"STATIC", L"LISTBOX", L"SCROLLBAR", L"COMBOBOX"};
+        const auto atom = reinterpret_cast<ULONG_PTR>(name);
+        if (atom >= 0x80 && atom <= 0x85) return kAtoms[atom - 0x80];
+        // A registered class's own atom.
+        const auto& all = classes();
+        if (atom >= 0xC000 && atom - 0xC000 < all.size()) return all[atom - 0xC000].name;
+        return {};
+    }
+    std::wstring folded(name);
+    for (wchar_t& c : folded) c = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(c)));
+    return folded;
+}
+
+HFONT fontFor(const std::wstring& face, int pointSize, int weight) {
+    for (const auto& f : fonts())
+        if (f->face == face && f->pointSize == pointSize && f->weight == weight) return reinterpret_cast<HFONT>(f.get());
+    fonts().push_back(std::make_unique<Font>(Font{face, pointSize, weight}));
+    return reinterpret_cast<HFONT>(fonts().back().get());
+}
+
+const Font* fontOf(HFONT font) {
+    for (const auto& f : fonts())
+        if (reinterpret_cast<HFONT>(f.get()) == font) return f.get();
+    return nullptr;
+}
 
 HWND addWindow(std::unique_ptr<Window> window) {
     auto& t = table();
@@ -128,12 +168,13 @@ ATOM RegisterClassExW(const WNDCLASSEXW* wc) {
                           ? static_cast<WORD>(reinterpret_cast<ULONG_PTR>(wc->lpszMenuName))
                           : 0;
     auto& all = user32::classes();
-    all.push_back({wc->lpszClassName, wc->style, wc->lpfnWndProc, wc->hIcon, wc->hIconSm, menu});
+    all.push_back({user32::foldedClassName(wc->lpszClassName), wc->lpszClassName, wc->style, wc->lpfnWndProc,
+                   wc->hIcon, wc->hIconSm, menu, user32::Kind::Frame});
     return static_cast<ATOM>(0xC000 + all.size() - 1);
 }
 
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD style, int x, int y,
-                     int width, int height, HWND parent, HMENU, HINSTANCE, LPVOID) {
+                     int width, int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
     if (platform::seams::fails("CreateWindowExW")) return nullptr;
     const user32::WindowClass* cls = user32::findClass(className);
     if (cls == nullptr) {
@@ -144,17 +185,24 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
+    const bool child = (style & WS_CHILD) != 0;
+    if (child && parent == nullptr) {
+        SetLastError(ERROR_INVALID_PARAMETER);  // a child window needs its parent
+        return nullptr;
+    }
     auto w = std::make_unique<Window>();
-    w->kind = user32::Kind::Frame;
-    w->className = cls->name;
+    w->kind = cls->kind;
+    w->className = cls->shownName;
     w->wndProc = cls->proc;
-    w->style = style & ~WS_VISIBLE;
+    w->style = style & ~(WS_VISIBLE | WS_DISABLED);
     w->exStyle = exStyle;
-    w->text = windowName != nullptr ? windowName : L"";
-    w->owner = (style & WS_CHILD) ? nullptr : user32::topLevelOf(parent);
+    w->parent = child ? parent : nullptr;
+    w->owner = child ? nullptr : user32::topLevelOf(parent);
+    w->id = child ? static_cast<int>(reinterpret_cast<intptr_t>(menu)) : 0;
     w->icon = cls->icon;
     w->menuId = cls->menuId;
     w->enabled = !(style & WS_DISABLED);
+    w->visible = child && (style & WS_VISIBLE);  // a top-level window shows through ShowWindow below
     // An overlapped window with default placement gets a default size, as the desktop would give it.
     const int cx = width == CW_USEDEFAULT ? 640 : width;
     const int cy = width == CW_USEDEFAULT ? 480 : height;
@@ -163,13 +211,20 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     w->rect = {left, top, left + cx, top + cy};
     HWND hwnd = user32::addWindow(std::move(w));
 
-    if (!SendMessageW(hwnd, WM_NCCREATE, 0, 0) || SendMessageW(hwnd, WM_CREATE, 0, 0) == -1) {
-        DestroyWindow(hwnd);
+    CREATESTRUCTW cs{param, instance, menu, parent, cy, cx, top, left, static_cast<LONG>(style), windowName,
+                     className, exStyle};
+    const auto create = reinterpret_cast<LPARAM>(&cs);
+    if (!SendMessageW(hwnd, WM_NCCREATE, 0, create) || find(hwnd) == nullptr ||
+        SendMessageW(hwnd, WM_CREATE, 0, create) == -1) {
+        if (find(hwnd) != nullptr) DestroyWindow(hwnd);
+        SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
     if (find(hwnd) == nullptr) return nullptr;  // the procedure destroyed it while being created
+    // A top-level window gets its view now; a control gets one when its window already has one
+    // (a dialog's controls are drawn with their dialog, once all exist).
     view::current().create(hwnd);
-    if (style & WS_VISIBLE) ShowWindow(hwnd, SW_SHOWNORMAL);
+    if (!child && (style & WS_VISIBLE)) ShowWindow(hwnd, SW_SHOWNORMAL);
     return hwnd;
 }
 
@@ -196,7 +251,9 @@ BOOL DestroyWindow(HWND hwnd) {
         if (Window* c = find(child)) c->destroying = true;
         SendMessageW(child, WM_DESTROY, 0, 0);
     }
-    if (top && find(hwnd) != nullptr) view::current().destroy(hwnd);
+    // A control that goes on its own leaves its window's view; with its window, it goes with that.
+    const Window* parent = find(w->parent);
+    if (find(hwnd) != nullptr && (top || (parent != nullptr && !parent->destroying))) view::current().destroy(hwnd);
 
     std::vector<HWND> doomed = children;
     doomed.push_back(hwnd);
@@ -217,7 +274,7 @@ BOOL ShowWindow(HWND hwnd, int cmdShow) {
     const BOOL wasVisible = w->visible ? TRUE : FALSE;
     w->visible = cmdShow != SW_HIDE;
     w->showState = cmdShow == SW_SHOWDEFAULT ? SW_SHOWNORMAL : cmdShow;
-    if (user32::isTopLevel(*w)) view::current().show(hwnd, w->showState);
+    view::current().show(hwnd, w->showState);
     return wasVisible;
 }
 
@@ -350,8 +407,19 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     Window* w = find(hwnd);
     if (w == nullptr) return 0;
     switch (message) {
-        case WM_NCCREATE:
+        case WM_NCCREATE: {
+            // The window takes its text from the creation data; a resource ordinal (0xFFFF and a
+            // number, as an SS_BITMAP static's template gives it) is no text.
+            const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+            LPCWSTR name = cs != nullptr ? cs->lpszName : nullptr;
+            w->text = name != nullptr && !IS_INTRESOURCE(name) && name[0] != 0xFFFF ? name : L"";
             return TRUE;
+        }
+        case WM_SETFONT:
+            w->font = reinterpret_cast<HFONT>(wParam);
+            return 0;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(w->font);
         case WM_SETTEXT: {
             auto text = reinterpret_cast<LPCWSTR>(lParam);
             w->text = text != nullptr ? text : L"";

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -41,11 +42,12 @@ public:
     // height of the dialog font.
     virtual void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) = 0;
 
-    // A top-level window and all its controls now exist in the model.
+    // A top-level window and all its controls now exist in the model (or a control was made in a
+    // window that exists already).
     virtual void create(HWND topLevel) = 0;
-    // The window is about to leave the model.
+    // The window (or a control on its own) is about to leave the model.
     virtual void destroy(HWND topLevel) = 0;
-    // ShowWindow on a top-level window, SW_HIDE included.
+    // ShowWindow on a window, SW_HIDE included.
     virtual void show(HWND topLevel, int cmdShow) = 0;
 
     // Model state that changed and is to be drawn anew.
@@ -54,12 +56,42 @@ public:
     virtual void enabledChanged(HWND hwnd) = 0;
     virtual void focusChanged(HWND hwnd) = 0;
 
-    // An edit control applies a key that edits or moves in its text (arrows, Home, End, Backspace,
-    // Delete, Ctrl+A/C/V/X/Z, with Shift for selection) or types a character. The backend edits
-    // its own widget and reports the new text with user32::input::textEdited.
-    virtual void editKey(HWND edit, UINT vk, unsigned modifiers) = 0;
-    virtual void editChar(HWND edit, wchar_t ch) = 0;
+    // No longer called: an edit control edits its text in the model and the view draws it. Kept
+    // (doing nothing) for backends that still forward them.
+    virtual void editKey(HWND, UINT, unsigned) {}
+    virtual void editChar(HWND, wchar_t) {}
 
+    // Drawing and measuring an edit control's text, and the desktop services that its procedure
+    // asks for. Each has a default that serves a backend with no display of its own.
+    //
+    // The edit's caret or selection moved (its text is reported by textChanged).
+    virtual void selectionChanged(HWND) {}
+    // A progress bar's range or position changed.
+    virtual void progressChanged(HWND) {}
+    // The character position nearest a point in an edit's client area, as EM_CHARFROMPOS gives
+    // it. By default every character is as wide as the dialog font's average.
+    virtual size_t charFromPoint(HWND edit, int x, int y);
+    // Shows a shortcut menu at a screen point (-1, -1: where the window's caret is) and returns the
+    // identifier of the item chosen, or 0 when the menu was dismissed.
+    struct MenuItem {
+        std::wstring text;  // with '&' before the access key; empty for a separator
+        int id = 0;
+        bool enabled = true;
+    };
+    virtual int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items);
+    // The desktop's clipboard text, and the X11 primary selection (what was last selected, which a
+    // middle click pastes). By default both are kept in memory.
+    virtual bool clipboardText(std::wstring& text);
+    virtual void setClipboardText(const std::wstring& text);
+    virtual bool primarySelection(std::wstring& text);
+    virtual void setPrimarySelection(const std::wstring& text);
+
+private:
+    std::wstring clipboard_;  // the defaults' clipboard and primary selection
+    bool hasClipboard_ = false;
+    std::wstring primary_;
+
+public:
     // Blocks until a person's input may have reached the queue.
     virtual void waitForInput() = 0;
 

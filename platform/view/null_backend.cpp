@@ -1,13 +1,13 @@
-// The null backend: draws nothing, keeps the little state a view has of its own (an edit's
-// typing), answers file dialogs from a script, and serves tests and headless runs.
+// The null backend: draws nothing, keeps the clipboard in memory, answers file dialogs and
+// shortcut menus from a script, and serves tests and headless runs.
 #include <unistd.h>
 
 #include <deque>
 
 #include "testing.h"
-#include "user32/input.h"
 #include "user32/model.h"
 #include "view/backend.h"
+#include "view/null_view.h"
 
 namespace {
 
@@ -24,6 +24,17 @@ std::deque<ScriptedAnswer>& script() {
 platform::testing::FileDialogSeen& seen() {
     static platform::testing::FileDialogSeen last;
     return last;
+}
+
+struct Menus {
+    std::vector<view::Backend::MenuItem> last;
+    int shown = 0;
+    int next = 0;
+};
+
+Menus& menus() {
+    static Menus m;
+    return m;
 }
 
 std::vector<platform::testing::MessageBoxSeen>& boxes() {
@@ -70,17 +81,16 @@ public:
     void enabledChanged(HWND) override {}
     void focusChanged(HWND) override {}
 
-    // Typing goes to the end of the text, Backspace takes the last character: enough of an edit
-    // for a test to type into the path field.
-    void editKey(HWND edit, UINT vk, unsigned) override {
-        const user32::Window* w = user32::find(edit);
-        if (w == nullptr || vk != VK_BACK || w->text.empty()) return;
-        user32::input::textEdited(edit, w->text.substr(0, w->text.size() - 1));
-    }
-
-    void editChar(HWND edit, wchar_t ch) override {
-        const user32::Window* w = user32::find(edit);
-        if (w != nullptr) user32::input::textEdited(edit, w->text + ch);
+    // A shortcut menu is answered from the script, and what it offered is kept for the tests.
+    int popupMenu(HWND, int, int, const std::vector<MenuItem>& items) override {
+        auto& m = menus();
+        m.last = items;
+        m.shown += 1;
+        const int choice = m.next;
+        m.next = 0;
+        for (const MenuItem& item : items)
+            if (item.id == choice && item.enabled) return choice;
+        return 0;
     }
 
     void waitForInput() override {
@@ -118,6 +128,12 @@ public:
 };
 
 }  // namespace
+
+namespace view::null {
+void chooseInNextMenu(int id) { menus().next = id; }
+const std::vector<Backend::MenuItem>& lastMenu() { return menus().last; }
+int menusShown() { return menus().shown; }
+}  // namespace view::null
 
 namespace view {
 std::unique_ptr<Backend> makeNullBackend() { return std::make_unique<NullBackend>(); }

@@ -7,11 +7,18 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QWidget>
 #include <vector>
@@ -99,6 +106,8 @@ private:
 
 QtBackend* g_active = nullptr;
 
+HWND topLevelOfHandle(HWND hwnd) { return user32::topLevelOf(hwnd); }
+
 }  // namespace
 
 QtBackend* activeQtBackend() { return g_active; }
@@ -162,7 +171,17 @@ HWND QtBackend::ourTopLevelOf(const QObject* object) const {
 
 void QtBackend::create(HWND hwnd) {
     const Window* w = user32::find(hwnd);
-    if (w == nullptr || !isTopLevel(*w) || widgetOf(hwnd) != nullptr) return;
+    if (w == nullptr || widgetOf(hwnd) != nullptr) return;
+    if (!isTopLevel(*w)) {
+        // A control made in a window that is already drawn; a new control goes to the bottom of
+        // its siblings, as on Windows.
+        if (QWidget* parent = widgetOf(w->parent)) {
+            QWidget* control = makeControl(*w, parent);
+            control->lower();
+            selectionChanged(hwnd);
+        }
+        return;
+    }
 
     // An owned window is transient for its owner and has no taskbar entry of its own; a window
     // without an owner is a top-level window of its own.
@@ -231,16 +250,25 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
             break;
         }
         case Kind::Edit: {
+            // The widget only draws: the model's EDIT procedure edits, and every key, click and
+            // composition the widget would take reaches the model instead (see filterEditInput).
             auto* edit = new QLineEdit(parent);
             edit->setFrame((c.style & WS_BORDER) != 0);
-            edit->setReadOnly((c.style & ES_READONLY) != 0);
             edit->setAlignment(editAlignment(c.style));
             edit->setFocusPolicy(Qt::StrongFocus);
+            edit->setContextMenuPolicy(Qt::PreventContextMenu);
+            edit->setDragEnabled(false);
+            edit->setAcceptDrops(false);
             edit->setText(text);
             edit->setCursorPosition(0);
-            connect(edit, &QLineEdit::textEdited, this,
-                    [h](const QString& now) { user32::input::textEdited(h, fromQString(now)); });
             widget = edit;
+            break;
+        }
+        case Kind::Progress: {
+            auto* bar = new QProgressBar(parent);
+            bar->setTextVisible(false);
+            bar->setFocusPolicy(Qt::NoFocus);
+            widget = bar;
             break;
         }
         case Kind::Static: {
@@ -269,12 +297,21 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
     widget->setVisible(c.visible);
     widgets_[h] = widget;
     handles_[widget] = h;
+    if (c.kind == Kind::Progress) progressChanged(h);
     return widget;
 }
 
 void QtBackend::destroy(HWND hwnd) {
     QWidget* top = widgetOf(hwnd);
     if (top == nullptr) return;
+    if (const Window* w = user32::find(hwnd); w != nullptr && !isTopLevel(*w)) {
+        // A control that goes on its own.
+        handles_.erase(top);
+        widgets_.erase(hwnd);
+        top->hide();
+        doomed_.emplace_back(top);
+        return;
+    }
     // Forget every widget of the window first, so that nothing Qt reports while it goes is taken
     // for input. The model still holds the window's controls at this point.
     if (const Window* w = user32::find(hwnd)) {
@@ -295,6 +332,10 @@ void QtBackend::destroy(HWND hwnd) {
 void QtBackend::show(HWND hwnd, int cmdShow) {
     QWidget* top = widgetOf(hwnd);
     if (top == nullptr) return;
+    if (const Window* w = user32::find(hwnd); w != nullptr && !isTopLevel(*w)) {
+        top->setVisible(cmdShow != SW_HIDE);
+        return;
+    }
     const bool fixed = top->minimumSize() == top->maximumSize();
     switch (cmdShow) {
         case SW_HIDE:
@@ -338,12 +379,8 @@ void QtBackend::textChanged(HWND hwnd) {
     if (isTopLevel(*w)) {
         widget->setWindowTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-        // An edit that already shows the text (the person just typed it) keeps its cursor; a new
-        // text shows from its start, as an edit control does after WM_SETTEXT.
-        if (edit->text() != text) {
-            edit->setText(text);
-            edit->setCursorPosition(0);
-        }
+        // The caret and selection follow (selectionChanged).
+        if (edit->text() != text) edit->setText(text);
     } else if (auto* frame = qobject_cast<GroupFrame*>(widget)) {
         frame->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
@@ -395,24 +432,152 @@ void QtBackend::onFocusChanged(QWidget* now) {
     user32::input::focusIn(h);
 }
 
-void QtBackend::deliverToEdit(HWND edit, QKeyEvent& event) {
-    auto* line = qobject_cast<QLineEdit*>(widgetOf(edit));
-    if (line == nullptr) return;
-    FlagScope scope(passThrough_);
-    QCoreApplication::sendEvent(line, &event);
+void QtBackend::selectionChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    auto* edit = qobject_cast<QLineEdit*>(widgetOf(hwnd));
+    if (w == nullptr || edit == nullptr) return;
+    const int anchor = qtIndexOf(w->text, w->edit.anchor), caret = qtIndexOf(w->text, w->edit.caret);
+    // An edit without the focus hides its selection, as Windows draws it.
+    if (anchor == caret || GetFocus() != hwnd) {
+        edit->setCursorPosition(caret);
+        return;
+    }
+    edit->setSelection(anchor, caret - anchor);
+    // Selecting text on this desktop makes it the primary selection, which a middle click pastes;
+    // a drag with the mouse makes it once the button is up.
+    if (!w->edit.selecting)
+        setPrimarySelection(w->text.substr(w->edit.selStart(), w->edit.selEnd() - w->edit.selStart()));
 }
 
-void QtBackend::editKey(HWND edit, UINT vk, unsigned modifiers) {
-    const Qt::Key key = qtKeyOf(vk);
-    if (key == Qt::Key_unknown) return;
-    QKeyEvent event(QEvent::KeyPress, key, qtModifiersOf(modifiers));
-    deliverToEdit(edit, event);
+void QtBackend::progressChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    auto* bar = qobject_cast<QProgressBar*>(widgetOf(hwnd));
+    if (w == nullptr || bar == nullptr) return;
+    const user32::ProgressState& p = w->progress;
+    const int low = std::min(p.low, p.high), high = std::max(p.low, p.high);
+    // An empty range draws an empty bar (Qt would draw its busy animation).
+    bar->setRange(low, high > low ? high : low + 1);
+    bar->setInvertedAppearance(p.low > p.high);
+    bar->setValue(p.pos);
 }
 
-void QtBackend::editChar(HWND edit, wchar_t ch) {
-    if (ch == 0) return;
-    QKeyEvent event(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, toQString(std::wstring(1, ch)));
-    deliverToEdit(edit, event);
+size_t QtBackend::charFromPoint(HWND hwnd, int x, int y) {
+    const Window* w = user32::find(hwnd);
+    auto* edit = qobject_cast<QLineEdit*>(widgetOf(hwnd));
+    if (w == nullptr || edit == nullptr) return Backend::charFromPoint(hwnd, x, y);
+    return modelIndexOf(w->text, edit->cursorPositionAt(QPoint(x, y)));
+}
+
+int QtBackend::popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) {
+    QWidget* at = widgetOf(owner);
+    QMenu menu(at);
+    for (const MenuItem& item : items) {
+        if (item.text.empty()) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(toQString(item.text));
+        action->setEnabled(item.enabled);
+        action->setData(item.id);
+    }
+    QPoint where(x, y);
+    if (x == -1 && y == -1) {
+        // From the keyboard: under the caret.
+        auto* edit = qobject_cast<QLineEdit*>(at);
+        const QRect caret = edit != nullptr ? edit->inputMethodQuery(Qt::ImCursorRectangle).toRect() : QRect();
+        where = at == nullptr ? QCursor::pos() : at->mapToGlobal(caret.isValid() ? caret.bottomLeft() : QPoint(0, at->height()));
+    }
+    QAction* chosen = menu.exec(where);
+    return chosen != nullptr ? chosen->data().toInt() : 0;
+}
+
+bool QtBackend::clipboardText(std::wstring& text) {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    if (data == nullptr || !data->hasText()) return false;
+    text = fromQString(data->text());
+    return true;
+}
+
+void QtBackend::setClipboardText(const std::wstring& text) {
+    QGuiApplication::clipboard()->setText(toQString(text), QClipboard::Clipboard);
+}
+
+bool QtBackend::primarySelection(std::wstring& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) return Backend::primarySelection(text);
+    text = fromQString(clipboard->text(QClipboard::Selection));
+    return !text.empty();
+}
+
+void QtBackend::setPrimarySelection(const std::wstring& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection()) {
+        Backend::setPrimarySelection(text);
+        return;
+    }
+    if (clipboard->text(QClipboard::Selection) != toQString(text)) clipboard->setText(toQString(text), QClipboard::Selection);
+}
+
+// What a person does to an edit widget becomes the model's messages; the widget itself takes none
+// of it, so that it never edits on its own.
+bool QtBackend::filterEditInput(HWND edit, QEvent* event) {
+    const auto keys = [](const QMouseEvent& m) {
+        WPARAM k = 0;
+        if (m.buttons() & Qt::LeftButton) k |= MK_LBUTTON;
+        if (m.buttons() & Qt::RightButton) k |= MK_RBUTTON;
+        if (m.buttons() & Qt::MiddleButton) k |= MK_MBUTTON;
+        if (m.modifiers() & Qt::ShiftModifier) k |= MK_SHIFT;
+        if (m.modifiers() & Qt::ControlModifier) k |= MK_CONTROL;
+        return k;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: {
+            const auto& m = *static_cast<QMouseEvent*>(event);
+            const QPoint p = m.position().toPoint();
+            UINT message = 0;
+            if (event->type() == QEvent::MouseMove)
+                message = WM_MOUSEMOVE;
+            else if (m.button() == Qt::LeftButton)
+                message = event->type() == QEvent::MouseButtonPress     ? WM_LBUTTONDOWN
+                          : event->type() == QEvent::MouseButtonRelease ? WM_LBUTTONUP
+                                                                        : WM_LBUTTONDBLCLK;
+            else if (m.button() == Qt::MiddleButton)
+                message = event->type() == QEvent::MouseButtonRelease ? WM_MBUTTONUP : WM_MBUTTONDOWN;
+            if (message != 0) user32::input::mouse(edit, message, p.x(), p.y(), keys(m));
+            return true;
+        }
+        case QEvent::ContextMenu: {
+            const auto& c = *static_cast<QContextMenuEvent*>(event);
+            if (c.reason() == QContextMenuEvent::Keyboard)
+                user32::input::contextMenu(edit, -1, -1);
+            else
+                user32::input::contextMenu(edit, c.globalPos().x(), c.globalPos().y());
+            return true;
+        }
+        case QEvent::InputMethod: {
+            auto& im = *static_cast<QInputMethodEvent*>(event);
+            // The composition is drawn in the widget; what is committed is typed into the model.
+            if (!im.commitString().isEmpty()) user32::input::composed(edit, fromQString(im.commitString()));
+            // Only how the composition looks goes to the widget: a selection or a cursor move of
+            // the input method's would change what the widget shows of the model's text.
+            QList<QInputMethodEvent::Attribute> looks;
+            for (const QInputMethodEvent::Attribute& a : im.attributes())
+                if (a.type == QInputMethodEvent::TextFormat || a.type == QInputMethodEvent::Cursor) looks.append(a);
+            QInputMethodEvent drawOnly(im.preeditString(), looks);
+            FlagScope scope(passThrough_);
+            QCoreApplication::sendEvent(widgetOf(edit), &drawOnly);
+            return true;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return false;
+    }
 }
 
 void QtBackend::waitForInput() {
@@ -463,11 +628,16 @@ bool QtBackend::filterKey(HWND topLevel, QKeyEvent* event) {
 
 bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (!passThrough_ && watched->isWidgetType() && qobject_cast<QLineEdit*>(watched) != nullptr) {
+        auto it = handles_.find(watched);
+        if (it != handles_.end() && (!isMouseInput(type) || IsWindowEnabled(topLevelOfHandle(it->second))) &&
+            filterEditInput(it->second, event))
+            return true;
+    }
     switch (type) {
         case QEvent::ShortcutOverride:
         case QEvent::KeyPress:
         case QEvent::KeyRelease: {
-            if (passThrough_) return false;
             const HWND top = ourTopLevelOf(watched);
             return top != nullptr && filterKey(top, static_cast<QKeyEvent*>(event));
         }

@@ -34,8 +34,14 @@ public:
     void checkChanged(HWND hwnd) override;
     void enabledChanged(HWND hwnd) override;
     void focusChanged(HWND hwnd) override;
-    void editKey(HWND edit, UINT vk, unsigned modifiers) override;
-    void editChar(HWND edit, wchar_t ch) override;
+    void selectionChanged(HWND edit) override;
+    void progressChanged(HWND hwnd) override;
+    size_t charFromPoint(HWND edit, int x, int y) override;
+    int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) override;
+    bool clipboardText(std::wstring& text) override;
+    void setClipboardText(const std::wstring& text) override;
+    bool primarySelection(std::wstring& text) override;
+    void setPrimarySelection(const std::wstring& text) override;
     void waitForInput() override;
     bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
     int runMessageBox(const MessageBoxRequest& request) override;
@@ -53,14 +59,14 @@ private:
     bool filterKey(HWND topLevel, QKeyEvent* event);
     void applyFocus(HWND hwnd);
     void activateModalOf(HWND disabledTopLevel);
-    void deliverToEdit(HWND edit, QKeyEvent& event);
+    bool filterEditInput(HWND edit, QEvent* event);
     void onFocusChanged(QWidget* now);
 
     std::unique_ptr<QApplication> application_;  // when the view made it
     std::unordered_map<HWND, QWidget*> widgets_;
     std::unordered_map<const QObject*, HWND> handles_;
     std::vector<QPointer<QWidget>> doomed_;  // destroyed windows' widgets, deleted before the next wait
-    bool passThrough_ = false;     // a key the model sends to an edit is on its way
+    bool passThrough_ = false;     // an input method's composition is on its way to be drawn
     bool applyingFocus_ = false;   // the view moves the focus where the model put it
 };
 

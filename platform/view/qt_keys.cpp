@@ -84,6 +84,11 @@ Qt::Key qtKeyOf(UINT vk) {
     if (vk >= '0' && vk <= '9') return static_cast<Qt::Key>(Qt::Key_0 + static_cast<int>(vk - '0'));
     switch (vk) {
         case VK_BACK: return Qt::Key_Backspace;
+        case VK_TAB: return Qt::Key_Tab;
+        case VK_RETURN: return Qt::Key_Return;
+        case VK_ESCAPE: return Qt::Key_Escape;
+        case VK_SPACE: return Qt::Key_Space;
+        case VK_APPS: return Qt::Key_Menu;
         case VK_DELETE: return Qt::Key_Delete;
         case VK_INSERT: return Qt::Key_Insert;
         case VK_LEFT: return Qt::Key_Left;

@@ -1,5 +1,5 @@
 // Key strokes between Qt and the window model: Qt keys as Windows virtual keys for the model's
-// queue, and the model's editing keys back as Qt keys for an edit widget.
+// queue, and virtual keys back as Qt keys (for driving the view as a person would).
 #pragma once
 
 #include <Qt>
@@ -21,7 +21,7 @@ unsigned modifiersOf(const QKeyEvent& event);
 // The character the key types, or 0 for none (control characters and keys without text).
 wchar_t typedCharOf(const QKeyEvent& event);
 
-// The Qt key and modifiers for one of the model's editing keys, or Qt::Key_unknown.
+// The Qt key and modifiers for a virtual key and modifier bits, or Qt::Key_unknown.
 Qt::Key qtKeyOf(UINT vk);
 Qt::KeyboardModifiers qtModifiersOf(unsigned modifiers);
 

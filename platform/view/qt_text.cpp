@@ -35,4 +35,23 @@ std::wstring fromQString(const QString& text) {
     return out;
 }
 
+namespace {
+int unitsOf(wchar_t wc) {
+    const auto cp = static_cast<char32_t>(wc);
+    return cp >= 0x10000 && cp <= 0x10FFFF ? 2 : 1;
+}
+}  // namespace
+
+int qtIndexOf(const std::wstring& text, size_t index) {
+    int units = 0;
+    for (size_t i = 0; i < index && i < text.size(); ++i) units += unitsOf(text[i]);
+    return units;
+}
+
+size_t modelIndexOf(const std::wstring& text, int qtIndex) {
+    size_t i = 0;
+    for (int units = 0; i < text.size() && units + unitsOf(text[i]) <= qtIndex; ++i) units += unitsOf(text[i]);
+    return i;
+}
+
 }  // namespace view::qt

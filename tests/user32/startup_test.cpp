@@ -188,7 +188,10 @@ TEST(About, OpensModalAndClosesByOkEnterEscAndTheCloseBox) {
         {"Esc", [] { press(openModal(), VK_ESCAPE); }},
         {"close box", [] { user32::input::closeRequest(openModal()); }},
     };
-    for (const auto& [name, closer] : closers) {
+    for (const auto& way : closers) {
+        // Named copies: a lambda may not capture a structured binding under Clang 14.
+        const char* name = way.first;
+        const Step& closer = way.second;
         qtest::resetProgram();
         const int code = runProgram({[] { clickMain(IDC_ABOUT); },
                                      [&] {

@@ -1,6 +1,6 @@
 // The Qt view of the three dialog templates: geometry from the font's base units, captions that
-// fit, focus, the keys that must do nothing in the main dialog, typing, copying, clicks, the
-// modal dialogs' hold on their owner and the close box.
+// fit, focus, the keys that must do nothing in the main dialog, clicks, the modal dialogs' hold
+// on their owner and the close box. Editing has a file of its own (qt_edit_test.cpp).
 #include <QCheckBox>
 #include <QClipboard>
 #include <QFontDatabase>
@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "qt_fixture.h"
+#include "user32/internal.h"
 #include "user32/resfile.h"
 #include "view/qt_widgets.h"
 
@@ -19,9 +20,7 @@ namespace viewtest {
 namespace {
 
 const res::Dialog* dialogTemplate(WORD id) {
-    for (size_t i = 0; i < res::kModule.dialogCount; ++i)
-        if (res::kModule.dialogs[i].id == id) return &res::kModule.dialogs[i];
-    return nullptr;
+    return user32::findDialogTemplate(user32::moduleInstance(), MAKEINTRESOURCEW(id));
 }
 
 // The base units worked out here on their own, from the desktop's general font at 8 pt.
@@ -123,11 +122,9 @@ TEST_F(QtView, ControlsAreTheirKindsWidgets) {
     HWND main = createDialog(IDD_MAIN);
     auto* path = qobject_cast<QLineEdit*>(item(main, IDC_PATH));
     ASSERT_NE(path, nullptr);
-    EXPECT_FALSE(path->isReadOnly());
     EXPECT_TRUE(path->hasFrame());
-    auto* md5 = qobject_cast<QLineEdit*>(item(main, IDC_MD5));
-    ASSERT_NE(md5, nullptr);
-    EXPECT_TRUE(md5->isReadOnly());
+    // Read-only or not, an edit's widget only draws: the model refuses what a read-only field refuses.
+    ASSERT_NE(qobject_cast<QLineEdit*>(item(main, IDC_MD5)), nullptr);
     auto* exit = qobject_cast<QPushButton*>(item(main, IDCANCEL));
     ASSERT_NE(exit, nullptr);
     EXPECT_FALSE(exit->isDefault());
@@ -214,62 +211,6 @@ TEST_F(QtView, TabEnterAndEscapeInTheMainDialogChangeNothing) {
     QTest::keyClick(exit, Qt::Key_Space);
     pump();
     EXPECT_TRUE(gotCommand(IDCANCEL));
-}
-
-TEST_F(QtView, TypingIntoThePathFieldSetsItsText) {
-    HWND main = createDialog(IDD_MAIN);
-    auto* path = qobject_cast<QLineEdit*>(item(main, IDC_PATH));
-    QTest::mouseClick(path, Qt::LeftButton);
-    pump();
-    EXPECT_EQ(GetFocus(), GetDlgItem(main, IDC_PATH));
-
-    QTest::keyClicks(path, "/tmp/ab c");
-    pump();
-    WCHAR text[MAX_PATH];
-    GetDlgItemTextW(main, IDC_PATH, text, MAX_PATH);
-    EXPECT_STREQ(text, L"/tmp/ab c");
-    EXPECT_TRUE(gotCommand(IDC_PATH, EN_CHANGE));
-
-    // Editing keys go through the model to the field, which keeps its cursor where it was.
-    QTest::keyClick(path, Qt::Key_Backspace);
-    QTest::keyClick(path, Qt::Key_Home);
-    QTest::keyClick(path, Qt::Key_Delete);
-    QTest::keyClicks(path, "~");
-    pump();
-    GetDlgItemTextW(main, IDC_PATH, text, MAX_PATH);
-    EXPECT_STREQ(text, L"~tmp/ab ");
-    EXPECT_EQ(path->text(), "~tmp/ab ");
-    EXPECT_EQ(path->cursorPosition(), 1);
-}
-
-TEST_F(QtView, AReadOnlyFieldCopiesButTakesNoTyping) {
-    HWND main = createDialog(IDD_MAIN);
-    const wchar_t* digest = L"900150983cd24fb0d6963f7d28e17f72";
-    SetDlgItemTextW(main, IDC_MD5, digest);
-    auto* field = qobject_cast<QLineEdit*>(item(main, IDC_MD5));
-    QTest::mouseClick(field, Qt::LeftButton);
-    pump();
-    ASSERT_EQ(GetFocus(), GetDlgItem(main, IDC_MD5));
-
-    QGuiApplication::clipboard()->setText("before");
-    chord(field, Qt::Key_A, Qt::ControlModifier);
-    pump();
-    EXPECT_EQ(field->selectedText(), QString::fromWCharArray(digest));
-    chord(field, Qt::Key_C, Qt::ControlModifier);
-    pump();
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromWCharArray(digest));
-
-    QTest::keyClicks(field, "xyz");
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClick(field, Qt::Key_Delete);
-    chord(field, Qt::Key_V, Qt::ControlModifier);
-    chord(field, Qt::Key_X, Qt::ControlModifier);
-    pump();
-    WCHAR text[MAX_PATH];
-    GetDlgItemTextW(main, IDC_MD5, text, MAX_PATH);
-    EXPECT_STREQ(text, digest);
-    EXPECT_EQ(field->text(), QString::fromWCharArray(digest));
-    EXPECT_FALSE(gotCommand(IDC_MD5, EN_CHANGE));
 }
 
 TEST_F(QtView, AClickOnAButtonIsItsCommand) {
