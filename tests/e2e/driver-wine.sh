@@ -1,0 +1,36 @@
+# Dialog driver for the Windows program under Wine. Its file dialogs are Windows' own (Wine's
+# comdlg32): the focus starts in the File name box, where a full path is typed and Enter pressed.
+# Paths are Wine's view of the Linux file system, drive Z: being its root.
+
+: "${WINEPREFIX:?set WINEPREFIX to a Wine prefix made by wine-prefix.sh}"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The locale decides Wine's ANSI code page; this one gives cp1252 whatever the machine's is.
+export LC_ALL=C.UTF-8
+
+WINE_UNITS=16          # WCHAR is a UTF-16 code unit
+WINE_CODE_PAGE=cp1252  # the ANSI code page Wine gives an English locale
+
+drv_launch() { wine "$program" >"$artifacts/program.log" 2>&1 & }
+
+drv_units() { echo "$WINE_UNITS"; }
+drv_code_page() { echo "$WINE_CODE_PAGE"; }
+
+# The path as the program's path field holds it: Z:\tmp\x for /tmp/x.
+drv_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Types into the dialog that has the focus. Characters beyond Latin-1 go through the clipboard,
+# which Wine shares with the X server, since typed keys only carry what a keyboard map holds.
+drv_type() {
+    local text="$1"
+    if LC_ALL=C.UTF-8 grep -qP '[^\x00-\xff]' <<<"$text"; then
+        printf '%s' "$text" | xclip -selection clipboard -i
+        xdotool key --clearmodifiers ctrl+v
+    else
+        xdotool type --delay 15 "$text"
+    fi
+}
+
+drv_stop() { wineserver -k 2>/dev/null || true; }
