@@ -13,6 +13,10 @@ export LC_ALL=C.UTF-8
 WINE_UNITS=16          # WCHAR is a UTF-16 code unit
 WINE_CODE_PAGE=cp1252  # the ANSI code page Wine gives an English locale
 
+# Wine's CryptoAPI SHA-1 keeps the message length in bits in 32 bits, so past 512 MiB its digest
+# is not SHA-1's (Windows' is): the rows of bigger files leave that one field out.
+SHA1_EXACT_UP_TO=$((1 << 29))
+
 drv_launch() { wine "$program" >"$artifacts/program.log" 2>&1 & }
 
 drv_units() { echo "$WINE_UNITS"; }

@@ -10,7 +10,12 @@
 # the big group runs; "big" runs the rows of that group (files of several GiB, sparse).
 set -euo pipefail
 platform="$1"
-program="$(realpath "$2")"
+program="$2"
+if [ ! -f "$program" ]; then
+    echo "table.sh: no program at $program (scripts/build-windows builds the Windows ones)"
+    exit 77
+fi
+program="$(realpath "$program")"
 artifacts="$3"
 shift 3
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -111,8 +116,8 @@ finish() {
 # Clicks the main dialog at a point in its dialog units (it is 309 x 256) until a window of the
 # title appears, trying again should the click come before the window takes input.
 click_for() {
-    local x="$1" y="$2" pattern="$3"
-    for _ in 1 2 3 4; do
+    local x="$1" y="$2" pattern="$3" tries="${4:-4}"
+    for _ in $(seq "$tries"); do
         eval "$(xdotool getwindowgeometry --shell "$win")"
         xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
         dialog=$(find_window "$pattern" 50) && return 0
@@ -141,13 +146,15 @@ choose() {
     gone "^$title\$"
 }
 
-# Selects a file and saves its report; the report's bytes are then in $report.
+# Selects a file and saves its report; the report's bytes are then in $report. The window takes
+# no input while the analysis runs: with a patience in tries of 5 s, Save As is clicked until it
+# opens.
 analyse_and_save() {
-    local file="$1"
+    local file="$1" patience="${3:-4}"
     report="$2"
     check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
     check "typing the path chooses the file" choose "$file" Open
-    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' || return 0
+    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' "$patience" || return 0
     check "typing the report's path saves it" choose "$report" 'Save As'
     for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.1; done
 }
@@ -246,10 +253,16 @@ big_row() {
     truncate -s "$((size - 4))" "$file"
     printf 'tail' >>"$file"
     check "the main dialog appears" start || return 0
-    analyse_and_save "$file" "$work/big-report.txt"
+    analyse_and_save "$file" "$work/big-report.txt" 240
     rm -f "$file"
-    check "the nine fields describe the whole file" \
-        diff <(python3 "$here/expect.py" --fields "$work/big-report.txt" | tail -n 9) "$expected"
+    local skip='^$'
+    if [ -n "${SHA1_EXACT_UP_TO:-}" ] && [ "$size" -gt "$SHA1_EXACT_UP_TO" ]; then
+        echo "  (SHA1 not compared: the platform's own SHA-1 is exact only up to $SHA1_EXACT_UP_TO bytes)"
+        skip='^SHA1: '
+    fi
+    check "the fields describe the whole file" \
+        diff <(python3 "$here/expect.py" --fields "$work/big-report.txt" | tail -n 9 | grep -v "$skip") \
+             <(grep -v "$skip" "$expected")
     exit_program
 }
 
@@ -317,7 +330,6 @@ for row in "${rows[@]}"; do
         wait "$pid" 2>/dev/null
         pid=""
     fi
-    drv_stop
     if [ "$cell" = xfail ]; then
         if [ "$failed" -gt "$before" ]; then
             echo "   expected failure: $row fails on $platform, as the table says"
