@@ -10,14 +10,7 @@ drv_units() { echo 32; }       # WCHAR is wchar_t, a whole code point
 drv_code_page() { echo utf-8; }
 drv_path() { printf '%s' "$1"; }
 
-drv_type() {
-    local text="$1"
-    if LC_ALL=C.UTF-8 grep -qP '[^\x00-\x7f]' <<<"$text"; then
-        printf '%s' "$text" | xclip -selection clipboard -i
-        xdotool key --clearmodifiers ctrl+v
-    else
-        xdotool type --delay 15 "$text"
-    fi
-}
+# Text beyond ASCII is pasted rather than typed (see drv_type in table.sh).
+DRV_UNTYPEABLE='[^\x00-\x7f]'
 
 drv_stop() { :; }

@@ -25,16 +25,7 @@ drv_code_page() { echo "$WINE_CODE_PAGE"; }
 # The path as the program's path field holds it: Z:\tmp\x for /tmp/x.
 drv_path() { printf 'Z:%s' "${1//\//\\}"; }
 
-# Types into the dialog that has the focus. Characters beyond Latin-1 go through the clipboard,
-# which Wine shares with the X server, since typed keys only carry what a keyboard map holds.
-drv_type() {
-    local text="$1"
-    if LC_ALL=C.UTF-8 grep -qP '[^\x00-\xff]' <<<"$text"; then
-        printf '%s' "$text" | xclip -selection clipboard -i
-        xdotool key --clearmodifiers ctrl+v
-    else
-        xdotool type --delay 15 "$text"
-    fi
-}
+# Text beyond Latin-1 is pasted rather than typed (see drv_type in table.sh).
+DRV_UNTYPEABLE='[^\x00-\xff]'
 
 drv_stop() { wineserver -k 2>/dev/null || true; }

@@ -50,7 +50,8 @@ column=$(awk -v p="$platform" '$1 == "#" { for (i = 2; i <= NF; i++) if ($i == p
 
 if [ -z "${E2E_INSIDE_X:-}" ]; then
     export E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$platform" "$program" "$artifacts" "$@"
+    # Several runs may start at once: each looks for a free display from its own number up.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" "$platform" "$program" "$artifacts" "$@"
 fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
@@ -134,6 +135,19 @@ exit_program() {
     click 271 239
     finish
     check "Exit ends the program with code 0" test "$code" = 0
+}
+
+# Types into the window that has the focus. What the driver's DRV_UNTYPEABLE matches goes through
+# the clipboard instead, which both platforms share with the X server: typed keys carry only what
+# a keyboard map holds.
+drv_type() {
+    local text="$1"
+    if LC_ALL=C.UTF-8 grep -qP "$DRV_UNTYPEABLE" <<<"$text"; then
+        printf '%s' "$text" | xclip -selection clipboard -i
+        xdotool key --clearmodifiers ctrl+v
+    else
+        xdotool type --delay 15 "$text"
+    fi
 }
 
 # In the file dialog of the title, names a file as a person would, by typing its whole path.

@@ -12,6 +12,6 @@ fi
 rm -rf "$WINEPREFIX"
 mkdir -p "$(dirname "$WINEPREFIX")"
 # wineboot wants a display for the few windows it may show.
-xvfb-run -a wineboot --init
+xvfb-run -a -n $((100 + RANDOM % 800)) wineboot --init
 wineserver --wait
 touch "$WINEPREFIX/.quintarrow-ready"
