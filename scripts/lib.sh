@@ -6,11 +6,6 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 RUN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
-# The Windows build (MinGW-w64 and windres) and its end-to-end run under Wine: Debian's wine32 is
-# of the i386 architecture (ensure_i386 adds it), wine64 runs the x86_64 program, and wine is the
-# launcher that picks one of them by the program file. The table of cases uses python3.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64)
-WINE_PACKAGES=(wine wine64 wine32:i386 python3)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {
@@ -35,6 +30,12 @@ build() {
     fi
     ninja -C "$dir" -j "$JOBS"
 }
+
+# The Windows build (MinGW-w64 and windres) and its end-to-end run under Wine: Debian's wine32 is
+# of the i386 architecture (ensure_i386 adds it), wine64 runs the x86_64 program, and wine is the
+# launcher that picks one of them by the program file. The table of cases uses python3.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64)
+WINE_PACKAGES=(wine wine64 wine32:i386 python3)
 
 # Lets dpkg install i386 packages (wine32), once.
 ensure_i386() {
