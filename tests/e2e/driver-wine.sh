@@ -28,4 +28,8 @@ drv_path() { printf 'Z:%s' "${1//\//\\}"; }
 # Text beyond Latin-1 is pasted rather than typed (see drv_type in table.sh).
 DRV_UNTYPEABLE='[^\x00-\xff]'
 
+# Wine gives a new dialog the focus itself, and keeps it from X (which sees no focus window
+# without a window manager): a moment's wait is all there is to do.
+drv_wait_focus() { sleep 0.5; }
+
 drv_stop() { wineserver -k 2>/dev/null || true; }

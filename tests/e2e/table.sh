@@ -153,7 +153,7 @@ drv_type() {
 # In the file dialog of the title, names a file as a person would, by typing its whole path.
 choose() {
     local file="$1" title="$2"
-    sleep 0.5
+    drv_wait_focus "$dialog"
     xdotool key --clearmodifiers ctrl+a
     drv_type "$(drv_path "$file")"
     xdotool key Return
