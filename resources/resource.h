@@ -29,6 +29,8 @@
 #define IDC_CHECK_ONLINE 1004
 #define IDC_DETAILS 1005
 #define IDC_MD5 1006
+// The SDK's winuser.h names a cursor IDC_SIZE; here it is the size field.
+#undef IDC_SIZE
 #define IDC_SIZE 1007
 #define IDC_EXT 1008
 #define IDC_SHA1 1009

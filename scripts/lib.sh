@@ -32,3 +32,19 @@ build() {
     fi
     ninja -C "$dir" -j "$JOBS"
 }
+
+# The Windows build (MinGW-w64 and windres) and its end-to-end run under Wine: Debian's wine32 is
+# of the i386 architecture (ensure_i386 adds it), wine64 runs the x86_64 program, and wine is the
+# launcher that picks one of them by the program file. The table of cases uses python3.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64)
+WINE_PACKAGES=(wine wine64 wine32:i386 python3)
+
+# Lets dpkg install i386 packages (wine32), once.
+ensure_i386() {
+    dpkg --print-foreign-architectures | grep -qx i386 && return 0
+    echo "Adding the i386 architecture for the 32-bit Wine"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" dpkg --add-architecture i386
+    "${sudo[@]}" apt-get update -qq
+}

@@ -1,0 +1,29 @@
+# The native Windows build: quintarrow.exe from the program's own code and its resource script,
+# compiled against the toolchain's SDK headers and linked to the system's DLLs. No Qt, no OpenSSL
+# and none of the Linux layer; the program sees platform/windows/ as its only platform headers.
+enable_language(RC)
+
+add_compile_definitions(UNICODE _UNICODE)
+
+file(GLOB QUINTARROW_PROGRAM_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/app/*.cpp
+  ${CMAKE_SOURCE_DIR}/analysis/*.cpp
+  ${CMAKE_SOURCE_DIR}/outputs/*.cpp)
+
+# WIN32: the GUI subsystem, so no console opens beside the window.
+add_executable(quintarrow WIN32 ${QUINTARROW_PROGRAM_SOURCES} ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc)
+target_include_directories(quintarrow PRIVATE
+  ${CMAKE_SOURCE_DIR}/platform/windows
+  ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/analysis ${CMAKE_SOURCE_DIR}/outputs ${CMAKE_SOURCE_DIR}/resources)
+# The script names its icons, banner and manifest relative to its own folder.
+set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${CMAKE_SOURCE_DIR}/resources/resource.h
+  ${CMAKE_SOURCE_DIR}/platform/windows/win32.h
+  ${CMAKE_SOURCE_DIR}/resources/banner.bmp
+  ${CMAKE_SOURCE_DIR}/resources/quintarrow.ico
+  ${CMAKE_SOURCE_DIR}/resources/quintarrow.manifest)
+
+# wWinMain is the entry point. Static: the C and C++ runtimes and the thread library go into the
+# .exe, so it needs nothing beside it but the system's own DLLs.
+target_link_options(quintarrow PRIVATE -municode -static -static-libgcc -static-libstdc++)
+target_link_libraries(quintarrow PRIVATE user32 kernel32 comdlg32 comctl32 advapi32 shell32 gdi32)

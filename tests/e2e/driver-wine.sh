@@ -1,0 +1,35 @@
+# Dialog driver for the Windows program under Wine. Its file dialogs are Windows' own (Wine's
+# comdlg32): the focus starts in the File name box, where a full path is typed and Enter pressed.
+# Paths are Wine's view of the Linux file system, drive Z: being its root.
+
+: "${WINEPREFIX:?set WINEPREFIX to a Wine prefix made by wine-prefix.sh}"
+export WINEPREFIX
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs: the program needs neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# The locale decides Wine's ANSI code page; this one gives cp1252 whatever the machine's is.
+export LC_ALL=C.UTF-8
+
+WINE_UNITS=16          # WCHAR is a UTF-16 code unit
+WINE_CODE_PAGE=cp1252  # the ANSI code page Wine gives an English locale
+
+# Wine's CryptoAPI SHA-1 keeps the message length in bits in 32 bits, so past 512 MiB its digest
+# is not SHA-1's (Windows' is): the rows of bigger files leave that one field out.
+SHA1_EXACT_UP_TO=$((1 << 29))
+
+drv_launch() { wine "$program" >"$artifacts/program.log" 2>&1 & }
+
+drv_units() { echo "$WINE_UNITS"; }
+drv_code_page() { echo "$WINE_CODE_PAGE"; }
+
+# The path as the program's path field holds it: Z:\tmp\x for /tmp/x.
+drv_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Text beyond Latin-1 is pasted rather than typed (see drv_type in table.sh).
+DRV_UNTYPEABLE='[^\x00-\xff]'
+
+# Wine gives a new dialog the focus itself, and keeps it from X (which sees no focus window
+# without a window manager): a moment's wait is all there is to do.
+drv_wait_focus() { sleep 0.5; }
+
+drv_stop() { wineserver -k 2>/dev/null || true; }

@@ -1,0 +1,364 @@
+#!/usr/bin/env bash
+# One table of end-to-end cases for every build of the program: the Linux one with its Qt dialogs
+# and the Windows ones under Wine with Windows' own. Each platform has a dialog driver (how a path
+# is typed, what the program shows for it, the width of its wide characters and its code page);
+# the rows are the same.
+#
+#   table.sh PLATFORM PROGRAM ARTIFACT_DIR [ROW...]
+#
+# PLATFORM is a column of the table (linux, wine-i686, wine-x86_64). Without ROWs every row not in
+# the big group runs; "big" runs the rows of that group (files of several GiB, sparse).
+set -euo pipefail
+platform="$1"
+program="$2"
+if [ ! -f "$program" ]; then
+    echo "table.sh: no program at $program (scripts/build-windows builds the Windows ones)"
+    exit 77
+fi
+program="$(realpath "$program")"
+artifacts="$3"
+shift 3
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mkdir -p "$artifacts"
+
+# The table. A cell says what the row does on that platform: yes (it must pass), xfail (it is
+# known to fail there, and passing is reported so the cell is turned to yes) or - (the platform
+# has no such case). Group big holds the rows that touch gigabytes.
+#
+# The over_2gib and over_4gib rows wait for the analysis to stream the file in pieces: until then
+# a 32-bit program can have no block of 2 GiB and no 32-bit length of 4 GiB. Once the streaming
+# pass is merged, their wine-i686 cells become yes.
+read -r -d '' TABLE <<'EOF' || true
+# row         group  linux  wine-i686  wine-x86_64
+exit          main   yes    yes        yes
+about         main   yes    yes        yes
+select        main   yes    yes        yes
+save_as       main   yes    yes        yes
+details       main   yes    yes        yes
+plane1_name   main   yes    yes        yes
+over_2gib     big    -      xfail      -
+over_4gib     big    -      xfail      -
+EOF
+
+case "$platform" in
+    linux) source "$here/driver-linux.sh" ;;
+    wine-*) source "$here/driver-wine.sh" ;;
+    *) echo "table.sh: no platform $platform" >&2; exit 2 ;;
+esac
+column=$(awk -v p="$platform" '$1 == "#" { for (i = 2; i <= NF; i++) if ($i == p) print i - 1 }' <<<"$TABLE")
+[ -n "$column" ] || { echo "table.sh: no column for $platform" >&2; exit 2; }
+
+if [ -z "${E2E_INSIDE_X:-}" ]; then
+    export E2E_INSIDE_X=1
+    # Several runs may start at once: each looks for a free display from its own number up.
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" "$platform" "$program" "$artifacts" "$@"
+fi
+
+work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
+trap 'drv_stop; rm -rf "$work"' EXIT
+
+failed=0
+check() {  # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "  ok: $name"
+    else
+        echo "  FAILED: $name"
+        failed=$((failed + 1))
+        return 1
+    fi
+}
+
+# The first visible window whose title is the pattern, waited for up to a number of tenths.
+find_window() {
+    local pattern="$1" tenths="${2:-100}" w
+    for _ in $(seq "$tenths"); do
+        w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
+        [ -n "$w" ] && { echo "$w"; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+gone() {  # gone PATTERN: the window closes within 5 s
+    for _ in $(seq 50); do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+shot() { import -window root "$artifacts/$platform-$1.png" 2>/dev/null || true; }
+
+# Starts the program; sets pid and win, the main dialog.
+start() {
+    drv_launch
+    pid=$!
+    win=$(find_window '^Free Quintarrow$' 300) || return 1
+    # A window is mapped a moment before it takes input.
+    sleep 1
+}
+
+# Waits for the program to end (at most 10 s); sets code.
+finish() {
+    code=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && code=0 || code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+# Clicks the main dialog at a point in its dialog units (it is 309 x 256) until a window of the
+# title appears, trying again should the click come before the window takes input.
+click_for() {
+    local x="$1" y="$2" pattern="$3" tries="${4:-4}"
+    for _ in $(seq "$tries"); do
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
+        dialog=$(find_window "$pattern" 50) && return 0
+    done
+    return 1
+}
+
+click() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+}
+
+exit_program() {
+    click 271 239
+    finish
+    check "Exit ends the program with code 0" test "$code" = 0
+}
+
+# Types into the window that has the focus. What the driver's DRV_UNTYPEABLE matches goes through
+# the clipboard instead, which both platforms share with the X server: typed keys carry only what
+# a keyboard map holds.
+drv_type() {
+    local text="$1"
+    if LC_ALL=C.UTF-8 grep -qP "$DRV_UNTYPEABLE" <<<"$text"; then
+        printf '%s' "$text" | xclip -selection clipboard -i
+        xdotool key --clearmodifiers ctrl+v
+    else
+        xdotool type --delay 15 "$text"
+    fi
+}
+
+# In the file dialog of the title, names a file as a person would, by typing its whole path.
+choose() {
+    local file="$1" title="$2"
+    drv_wait_focus "$dialog"
+    xdotool key --clearmodifiers ctrl+a
+    drv_type "$(drv_path "$file")"
+    xdotool key Return
+    gone "^$title\$"
+}
+
+# Selects a file and saves its report; the report's bytes are then in $report. The window takes
+# no input while the analysis runs: with a patience in tries of 5 s, Save As is clicked until it
+# opens.
+analyse_and_save() {
+    local file="$1" patience="${3:-4}"
+    report="$2"
+    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
+    check "typing the path chooses the file" choose "$file" Open
+    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' "$patience" || return 0
+    check "typing the report's path saves it" choose "$report" 'Save As'
+    for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.1; done
+}
+
+# The expected report for a file, as this platform shows its path.
+expect_report() {
+    python3 "$here/expect.py" "$1" "$(drv_path "$1")" "$(drv_units)" "$(drv_code_page)" "$2"
+}
+
+same_fields() {  # same_fields REPORT EXPECTED: the nine results (entries 2 to 10) agree
+    diff <(python3 "$here/expect.py" --fields "$1" | tail -n 9) \
+         <(python3 "$here/expect.py" --fields "$2" | tail -n 9)
+}
+
+# A file of 70001 bytes of uneven, repeatable content: its entropy is neither 0 nor 8.
+make_sample() {
+    python3 - "$1" <<'PY'
+import random, sys
+r = random.Random(1702)
+data = bytes(min(255, int(r.expovariate(0.05))) for _ in range(70001))
+open(sys.argv[1], "wb").write(data)
+PY
+}
+
+# ---- rows ----
+
+row_exit() {
+    check "the main dialog appears" start || return 0
+    shot main-dialog
+    exit_program
+}
+
+row_about() {
+    check "the main dialog appears" start || return 0
+    check "About opens its box" click_for 212 239 '^About Quintarrow$' || return 0
+    shot about-box
+    xdotool key Escape
+    check "Esc closes the About box" gone '^About Quintarrow$'
+    exit_program
+}
+
+row_select() {
+    make_sample "$work/sample.bin"
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$work/sample.bin" "$work/select-report.txt"
+    shot analysed
+    expect_report "$work/sample.bin" "$work/select-expected.txt"
+    check "the nine fields agree with hashlib and zlib" same_fields "$work/select-report.txt" "$work/select-expected.txt"
+    exit_program
+}
+
+row_save_as() {
+    make_sample "$work/sample.bin"
+    # Saved over an older, longer file, which the report replaces whole.
+    head -c 4000 /dev/zero | tr '\0' 'x' >"$work/saved-report.txt"
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$work/sample.bin" "$work/saved-report.txt"
+    expect_report "$work/sample.bin" "$work/saved-expected.txt"
+    check "the report is byte for byte the expected one" cmp "$work/saved-report.txt" "$work/saved-expected.txt"
+    cp "$work/saved-report.txt" "$artifacts/$platform-report.txt"
+    exit_program
+}
+
+row_details() {
+    make_sample "$work/sample.bin"
+    check "the main dialog appears" start || return 0
+    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
+    check "typing the path chooses the file" choose "$work/sample.bin" Open
+    check "File Details opens its dialog" click_for 35 239 '^Quintarrow - File Details$' || return 0
+    shot file-details
+    xdotool key Escape
+    check "Esc closes File Details" gone '^Quintarrow - File Details$'
+    exit_program
+}
+
+# A name outside the Basic Multilingual Plane and outside ASCII. "The last three characters" are
+# three code points on Linux but three UTF-16 code units on Windows, where the emoji is two of
+# them; the report's File Name is UTF-8 on Linux and the ANSI code page (cp1252) on Windows, where
+# what the code page lacks becomes "?".
+row_plane1_name() {
+    local name=$'plane1-\u00e9-xy\U0001F600'
+    make_sample "$work/$name"
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$work/$name" "$work/plane1-report.txt"
+    expect_report "$work/$name" "$work/plane1-expected.txt"
+    echo "  (File Ext expected: $(python3 "$here/expect.py" --fields "$work/plane1-expected.txt" | sed -n 3p))"
+    check "the report has this platform's last three units and code page" \
+        cmp "$work/plane1-report.txt" "$work/plane1-expected.txt"
+    cp "$work/plane1-report.txt" "$artifacts/$platform-plane1-report.txt" 2>/dev/null || true
+    exit_program
+}
+
+# Sparse files of zeros with a marker at their end; their digests are literals.
+big_row() {
+    local file="$1" size="$2" expected="$3"
+    truncate -s "$((size - 4))" "$file"
+    printf 'tail' >>"$file"
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$file" "$work/big-report.txt" 240
+    rm -f "$file"
+    local skip='^$'
+    if [ -n "${SHA1_EXACT_UP_TO:-}" ] && [ "$size" -gt "$SHA1_EXACT_UP_TO" ]; then
+        echo "  (SHA1 not compared: the platform's own SHA-1 is exact only up to $SHA1_EXACT_UP_TO bytes)"
+        skip='^SHA1: '
+    fi
+    check "the fields describe the whole file" \
+        diff <(python3 "$here/expect.py" --fields "$work/big-report.txt" | tail -n 9 | grep -v "$skip") \
+             <(grep -v "$skip" "$expected")
+    exit_program
+}
+
+row_over_2gib() {
+    big_row "$work/over-2gib.bin" $((5 << 29)) <(cat <<'EOF'
+File Size: 2 GB.
+File Ext: bin
+CRC32: 0x1615116F
+Entropy: 0.00
+MD5: 204cebc2efa427124d89b239b2ad960c
+SHA1: 34b83bb3ddcb626e29bfceb1dee29b7b9d284ef9
+SHA256: 2c69d6e52f9fb11dd42c83ada344ac9739619cc2325223149c475122a8deafe4
+SHA384: 2cc89dd8c4d99793ceb73e7f34d7353d6e6fb931f846a79a902aef3c23dbd44334dae5536235d4472315e4bce45b658f
+SHA512: e6507f6957959c733aa179fc4692ebd34676a0ab28a103ec3ba697bd17f5ed32768b2e91b214ba5dc5c83ae5868f3306744ce400b38edc6b34b3aef5703841c8
+EOF
+)
+}
+
+row_over_4gib() {
+    big_row "$work/over-4gib.bin" $(((1 << 32) + (1 << 20))) <(cat <<'EOF'
+File Size: 4 GB.
+File Ext: bin
+CRC32: 0x9BD7E069
+Entropy: 0.00
+MD5: 6f87a52a58468365feb38ccffd1a2278
+SHA1: 79ab8c30071a91d2e31a4d6ae4c4c855e6cc87dd
+SHA256: 6063c77a74f9ac5c2a2edba39b60ede6e41f8d7af8d1a2afdc740cc8c52b211d
+SHA384: 1c165fda6b5908bb9ba056c643064acd17a97b0cd3cb8ab2fd2fb8936cb93c8542b2fb6af1cb0c65e289f44f030fe994
+SHA512: c09fc0b395dce734bb931d310a8d14d1c22eafbc3be9ca376ac1aee1cbc50ee75aace47573700dc4fb68623a3b3016176911ec6ae221cc89faed33c27dc1aa6c
+EOF
+)
+}
+
+# ---- the run ----
+
+if [ $# -eq 0 ]; then
+    mapfile -t rows < <(awk '$1 !~ /^#/ && $2 != "big" { print $1 }' <<<"$TABLE")
+elif [ "$1" = big ]; then
+    mapfile -t rows < <(awk '$1 !~ /^#/ && $2 == "big" { print $1 }' <<<"$TABLE")
+else
+    rows=("$@")
+fi
+
+# From here a failed step is a failed check, never the end of the run.
+set +e
+pid=""
+passed_rows=0
+failed_rows=0
+for row in "${rows[@]}"; do
+    cell=$(awk -v r="$row" -v c="$column" '$1 == r { print $c }' <<<"$TABLE")
+    if [ -z "$cell" ]; then
+        echo "table.sh: no row $row" >&2
+        exit 2
+    fi
+    if [ "$cell" = - ]; then
+        echo "-- $row: not a case on $platform"
+        continue
+    fi
+    echo "-- $row ($platform)"
+    before=$failed
+    "row_$row"
+    # Whatever a failed row left running goes before the next one starts.
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+    fi
+    if [ "$cell" = xfail ]; then
+        if [ "$failed" -gt "$before" ]; then
+            echo "   expected failure: $row fails on $platform, as the table says"
+            failed=$before
+            passed_rows=$((passed_rows + 1))
+        else
+            echo "   UNEXPECTED PASS: $row now passes on $platform; make its cell yes"
+            failed_rows=$((failed_rows + 1))
+        fi
+    elif [ "$failed" -gt "$before" ]; then
+        failed_rows=$((failed_rows + 1))
+    else
+        passed_rows=$((passed_rows + 1))
+    fi
+done
+
+echo "e2e table on $platform: $passed_rows rows as expected, $failed_rows not"
+[ "$failed_rows" -eq 0 ]
