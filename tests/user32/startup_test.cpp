@@ -188,7 +188,9 @@ TEST(About, OpensModalAndClosesByOkEnterEscAndTheCloseBox) {
         {"Esc", [] { press(openModal(), VK_ESCAPE); }},
         {"close box", [] { user32::input::closeRequest(openModal()); }},
     };
-    for (const auto& [name, closer] : closers) {
+    for (const auto& entry : closers) {
+        const char* name = entry.first;
+        const Step& closer = entry.second;
         qtest::resetProgram();
         const int code = runProgram({[] { clickMain(IDC_ABOUT); },
                                      [&] {
