@@ -200,7 +200,7 @@ TEST(ResourceModule, FrameMenuHasFileExitAndHelpAbout) {
 }
 
 TEST(ResourceModule, AltQuestionMarkAndAltSlashAreCharacterAccelerators) {
-    ASSERT_EQ(res::kModule.acceleratorCount, 1u);
+    ASSERT_EQ(res::kModule.acceleratorCount, 2u);  // the frame's, then the main dialog's keys
     const res::AccelTable& t = res::kModule.accelerators[0];
     EXPECT_EQ(t.id, 109);
     ASSERT_EQ(t.count, 2u);
