@@ -2,10 +2,12 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 RUN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
+# The Clang build, the .deb (dpkg-shlibdeps), the validators of the desktop files, the XDND client.
+TEST_PACKAGES+=(clang dpkg-dev desktop-file-utils appstream python3-xlib)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

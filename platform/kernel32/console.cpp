@@ -21,18 +21,19 @@ bool g_attached = false;
 HANDLE g_standard[3] = {nullptr, nullptr, nullptr};
 
 // Whoever started us has a console for us when our output reaches a terminal, when we have a
-// controlling terminal (a shell whose output was redirected), or when our output goes into a pipe
-// or a file (a script reading it). A desktop launcher gives none of these as a rule: its output
+// controlling terminal (a shell whose output was redirected), or when our output or our errors go
+// into a pipe or a file (a script reading them). A desktop launcher gives none of these as a rule: its output
 // goes to the journal's socket or to /dev/null, where nobody would read a help text.
 bool parentHasConsole() {
-    if (::isatty(STDOUT_FILENO) || ::isatty(STDERR_FILENO)) return true;
-    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (tty >= 0) {
-        ::close(tty);
-        return true;
+    for (int fd : {STDOUT_FILENO, STDERR_FILENO}) {
+        struct stat info {};
+        if (::isatty(fd) || (::fstat(fd, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode))))
+            return true;
     }
-    struct stat info {};
-    return ::fstat(STDOUT_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISREG(info.st_mode));
+    const int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (tty < 0) return false;
+    ::close(tty);
+    return true;
 }
 
 int descriptorOf(DWORD which) {

@@ -48,6 +48,8 @@ protected:
             return false;
         }
         if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop) return false;
+        // The window system's window passes the drag on to the widget under the pointer: that is where it is taken.
+        if (!watched->isWidgetType()) return false;
         auto* drop = static_cast<QDropEvent*>(event);
         if (!drop->mimeData()->hasUrls()) return false;  // dragged text is the control's business
         const HWND top = topLevelOf_(watched);
