@@ -143,6 +143,23 @@ for args in "--bogus" "a b" "-- a b"; do
     check "'$args' says why in one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
 done
 
+# Started with no console (no terminal, output nowhere), --version says it in a message box.
+if command -v setsid >/dev/null; then
+    setsid "$program" --version </dev/null >/dev/null 2>&1 &
+    pid=$!
+    box=""
+    for _ in $(seq 100); do
+        box=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow$' 2>/dev/null | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    check "--version with no console shows a message box" test -n "$box"
+    sleep 1
+    [ -n "$box" ] && { xdotool key --window "$box" Return 2>/dev/null || true; xdotool keyup Return 2>/dev/null || true; }
+    finish
+    check "and exits 0 once it is closed" test "$code" = 0
+fi
+
 # 3. Each key of the main dialog reaches its command. A stand-in opener records Check Online.
 mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$work/bin/xdg-open"
