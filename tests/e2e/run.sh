@@ -83,6 +83,7 @@ xdotool key --window "$win" alt+question alt+slash
 sleep 0.3
 check "Alt+? and Alt+/ open nothing" test "$(windows_of "$pid")" -eq 1
 xdotool key --window "$win" alt+F4 2>/dev/null || true  # the window is gone before the key is released
+xdotool keyup alt F4 2>/dev/null || true  # so the server holds them down: the next copy would see them
 finish
 check "Alt+F4 ends the program with code 0" test "$code" = 0
 
@@ -109,12 +110,14 @@ start
 second=$pid
 check "a second copy shows its own window" test "$win" != "$first_win"
 xdotool key --window "$first_win" alt+F4 2>/dev/null || true
+xdotool keyup alt F4 2>/dev/null || true
 pid=$first
 finish
 check "the first copy ends with code 0" test "$code" = 0
 check "the second copy still runs" kill -0 "$second"
 pid=$second
 xdotool key --window "$win" alt+F4 2>/dev/null || true
+xdotool keyup alt F4 2>/dev/null || true
 finish
 check "the second copy ends with code 0" test "$code" = 0
 
