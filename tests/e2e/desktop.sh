@@ -143,6 +143,10 @@ for args in "--bogus" "a b" "-- a b"; do
     check "'$args' says why in one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
 done
 
+# What is refused is named as it was given, bytes that are not UTF-8 and quotes included.
+err=$("$program" $'--odd\xff"name' 2>&1 >/dev/null) && code=0 || code=$?
+check "an odd option is named whole" grep -q -F $'"--odd\xff"name"' <<<"$err"
+
 # Started with no console (no terminal, output nowhere), --version says it in a message box.
 if command -v setsid >/dev/null; then
     setsid "$program" --version </dev/null >/dev/null 2>&1 &
