@@ -49,6 +49,12 @@ LRESULT CALLBACK FrameWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     }
 }
 
+// Keys struck in the main dialog or one of its controls; not those of any other window.
+static BOOL IsForMainDialog(HWND hwnd)
+{
+    return hwnd != NULL && (hwnd == g_mainDialog || GetParent(hwnd) == g_mainDialog);
+}
+
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow)
 {
     (void)hPrevInstance;
@@ -93,7 +99,7 @@ int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLi
     while (GetMessageW(&msg, NULL, 0, 0)) {
         if (TranslateAcceleratorW(msg.hwnd, accelerators, &msg))
             continue;
-        if (TranslateAcceleratorW(g_mainDialog, mainKeys, &msg))
+        if (IsForMainDialog(msg.hwnd) && TranslateAcceleratorW(g_mainDialog, mainKeys, &msg))
             continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
