@@ -1,4 +1,6 @@
 // The main dialog's commands and the About box.
+#include <string.h>
+
 #include "analysis.h"
 #include "app.h"
 #include "globals.h"
@@ -40,11 +42,37 @@ static INT_PTR OnMainCommand(HWND hwnd, WORD command)
     }
 }
 
+// A file dropped on the window is analysed as if chosen with Select; of several, the first.
+static void OnDropFiles(HWND hwnd, HDROP drop)
+{
+    WCHAR name[MAX_PATH];
+    UINT length;
+
+    memset(name, 0, sizeof(name));
+    if (DragQueryFileW(drop, 0xFFFFFFFF, NULL, 0) == 0) {
+        DragFinish(drop);
+        return;
+    }
+    length = DragQueryFileW(drop, 0, NULL, 0);
+    if (length >= MAX_PATH) {
+        DragFinish(drop);
+        ShowRefusedName(hwnd, ERROR_FILENAME_EXCED_RANGE);
+        return;
+    }
+    DragQueryFileW(drop, 0, name, MAX_PATH);
+    DragFinish(drop);
+    AnalyseNamedFile(hwnd, name);
+}
+
 INT_PTR CALLBACK MainDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     (void)lParam;
     switch (message) {
     case WM_INITDIALOG:
+        DragAcceptFiles(hwnd, TRUE);
+        return TRUE;
+    case WM_DROPFILES:
+        OnDropFiles(hwnd, (HDROP)wParam);
         return TRUE;
     case WM_COMMAND:
         return OnMainCommand(hwnd, LOWORD(wParam));

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "kernel32/cmdline.h"
 #include "user32/model.h"
 #include "view/backend.h"
 #include "win32.h"
@@ -18,12 +19,21 @@ bool haveDisplay() {
     return false;
 }
 
+// Without a display only the options that print and end can do their work.
+bool asksOnlyForText(int argc, char** argv) {
+    return argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
+                         std::strcmp(argv[1], "--version") == 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The program reads its arguments the Windows way, from the whole command line; taken before
+    // the toolkit sees them, so they come through as they were given.
+    kernel32::setCommandLine(kernel32::buildCommandLine(argc, argv));
     // QUINTARROW_VIEW=null runs the program headless on the null view, which draws nothing.
     const char* choice = std::getenv("QUINTARROW_VIEW");
-    if (choice != nullptr && std::strcmp(choice, "null") == 0) {
+    if ((choice != nullptr && std::strcmp(choice, "null") == 0) || (!haveDisplay() && asksOnlyForText(argc, argv))) {
         view::install(view::makeNullBackend());
     } else {
         if (!haveDisplay()) {
@@ -39,8 +49,7 @@ int main(int argc, char** argv) {
         if (bus == nullptr || *bus == '\0') setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
         view::install(view::makeQtBackend(argc, argv));
     }
-    static WCHAR commandLine[] = L"";
-    const int exitCode = wWinMain(user32::moduleInstance(), nullptr, commandLine, SW_SHOWDEFAULT);
+    const int exitCode = wWinMain(user32::moduleInstance(), nullptr, kernel32::argumentsOfCommandLine(), SW_SHOWDEFAULT);
     // The view goes while the program's windows and its toolkit can still be given back in order.
     view::install(nullptr);
     return exitCode;

@@ -949,6 +949,38 @@ HINSTANCE ShellExecuteW(HWND hwnd, LPCWSTR lpOperation, LPCWSTR lpFile, LPCWSTR 
                         LPCWSTR lpDirectory, INT nShowCmd);
 
 // ---------------------------------------------------------------------------------------------
+// Command line, console and full path names (kernel32, shell32)
+
+typedef HANDLE HLOCAL;
+#define ATTACH_PARENT_PROCESS ((DWORD)-1)
+#define STD_INPUT_HANDLE ((DWORD)-10)
+#define STD_OUTPUT_HANDLE ((DWORD)-11)
+#define STD_ERROR_HANDLE ((DWORD)-12)
+#define CP_UTF8 65001
+
+LPWSTR GetCommandLineW(void);
+LPWSTR* CommandLineToArgvW(LPCWSTR lpCmdLine, int* pNumArgs);
+HLOCAL LocalFree(HLOCAL hMem);
+DWORD GetFullPathNameW(LPCWSTR lpFileName, DWORD nBufferLength, LPWSTR lpBuffer, LPWSTR* lpFilePart);
+BOOL AttachConsole(DWORD dwProcessId);
+HANDLE GetStdHandle(DWORD nStdHandle);
+BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfCharsToWrite,
+                   LPDWORD lpNumberOfCharsWritten, LPVOID lpReserved);
+int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
+                        int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+
+// ---------------------------------------------------------------------------------------------
+// Files dropped on a window (shell32)
+
+DECLARE_HANDLE(HDROP);
+#define WM_DROPFILES 0x0233
+#define WS_EX_ACCEPTFILES 0x00000010L
+
+void DragAcceptFiles(HWND hWnd, BOOL fAccept);
+UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch);
+void DragFinish(HDROP hDrop);
+
+// ---------------------------------------------------------------------------------------------
 // Runtime library: the bounded wide-string helpers of the Microsoft C runtime.
 // Both cut nothing silently: on overflow the destination becomes the empty string.
 

@@ -12,6 +12,9 @@
 #define IDM_SHOW_ABOUT 104
 #define IDM_QUIT 105
 
+// The main dialog's own keys
+#define IDR_MAIN_KEYS 132
+
 // Strings
 #define IDS_TITLE 103
 #define IDS_FRAME_CLASS 109

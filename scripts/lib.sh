@@ -2,12 +2,14 @@
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 
 RUN_PACKAGES=(g++ cmake ninja-build binutils-mingw-w64-x86-64 qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
 # The session bus launcher, so that the end-to-end run sees whether the toolkit would start a daemon.
 TEST_PACKAGES+=(dbus-x11)
+# The Clang build, the .deb (dpkg-shlibdeps), the validators of the desktop files, the XDND client.
+TEST_PACKAGES+=(clang dpkg-dev desktop-file-utils appstream python3-xlib)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

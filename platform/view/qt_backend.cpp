@@ -25,6 +25,7 @@
 
 #include "user32/input.h"
 #include "user32/model.h"
+#include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
@@ -122,6 +123,9 @@ QtBackend::QtBackend(int& argc, char** argv) {
     // A window without an icon of its own shows the program file's, as the desktop does.
     QApplication::setWindowIcon(programIcon());
     qApp->installEventFilter(this);
+    // The desktop entry's name, which is also the Wayland app id; and files dropped on windows.
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
+    installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     g_active = this;
 }

@@ -59,7 +59,7 @@ TEST(CreateFileForReading, OpensOnlyRegularFilesAndNeverWaits) {
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, dir.file("socket").c_str(), sizeof(address.sun_path) - 1);
     ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-    ::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str());
+    ASSERT_EQ(::symlink(dir.file("fifo").c_str(), dir.file("link-to-fifo").c_str()), 0);
     const std::string vanished = dir.write("vanished.bin", "gone");
     ::unlink(vanished.c_str());
 
@@ -253,7 +253,7 @@ TEST(CreateFileForWriting, DispositionsCreateTruncateOrRefuse) {
     EXPECT_EQ(ktest::readFile(dir.file("cut.txt")), "");
 
     // CREATE_NEW never follows a link, even one that points nowhere.
-    ::symlink(dir.file("target.txt").c_str(), dir.file("dangling").c_str());
+    ASSERT_EQ(::symlink(dir.file("target.txt").c_str(), dir.file("dangling").c_str()), 0);
     EXPECT_EQ(CreateFileW(wide(dir.file("dangling")).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(::access(dir.file("target.txt").c_str(), F_OK), -1);
@@ -336,7 +336,7 @@ TEST(MoveFileEx, ReplacesFilesAndLinksButNothingElse) {
 
     // A link at the new name is replaced itself; the file it pointed to is untouched.
     const std::string pointed = dir.write("pointed.txt", "pointed");
-    ::symlink(pointed.c_str(), dir.file("link").c_str());
+    ASSERT_EQ(::symlink(pointed.c_str(), dir.file("link").c_str()), 0);
     const std::string another = dir.write("another.txt", "another");
     EXPECT_TRUE(MoveFileExW(wide(another).c_str(), wide(dir.file("link")).c_str(), MOVEFILE_REPLACE_EXISTING));
     ASSERT_EQ(::lstat(dir.file("link").c_str(), &info), 0);
@@ -474,7 +474,7 @@ TEST(DeleteFile, RemovesFilesAndLinksButNotFolders) {
     TempDir dir;
     const std::string file = dir.write("gone.txt", "x");
     const std::string pointed = dir.write("pointed.txt", "stays");
-    ::symlink(pointed.c_str(), dir.file("link").c_str());
+    ASSERT_EQ(::symlink(pointed.c_str(), dir.file("link").c_str()), 0);
     ::mkdir(dir.file("folder").c_str(), 0755);
 
     EXPECT_TRUE(DeleteFileW(wide(file).c_str()));

@@ -1,10 +1,13 @@
 // genart: draws the program's pictures, the 440 x 103 banner (banner.bmp) and the two-image icon
-// (quintarrow.ico), with a small pixel font of its own. Usage: genart <output dir>
+// (quintarrow.ico), with a small pixel font of its own; and, for the Linux desktop, the icon in the
+// hicolor theme's sizes (PNG) and as SVG, and the banner at twice its size for the view at a
+// display scale of 2. Usage: genart <resources dir> <data dir>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -118,7 +121,9 @@ int textWidth(const std::string& text, int scale) {
 
 // Draws text as solid pixel letters, each font pixel a scale x scale block, shaded from top to
 // bottom and antialiased by 4 x 4 supersampling; a soft shadow first so the letters stand off the art.
-void drawText(Canvas& c, const std::string& text, int left, int top, int scale, Rgb topColour, Rgb bottomColour) {
+// k is the picture's own scale (2 for the double-size banner): the shadow and the relief scale with it.
+void drawText(Canvas& c, const std::string& text, int left, int top, int scale, Rgb topColour, Rgb bottomColour,
+              int k) {
     const int cols = textWidth(text, 1);
     std::vector<bool> grid(static_cast<size_t>(cols) * 7, false);
     int x0 = 0;
@@ -142,10 +147,10 @@ void drawText(Canvas& c, const std::string& text, int left, int top, int scale, 
         return hits / 16.0;
     };
     const int w = cols * scale, h = 7 * scale;
-    for (int py = top - 2; py < top + h + 6; ++py)
-        for (int px = left - 2; px < left + w + 6; ++px) {
+    for (int py = top - 2 * k; py < top + h + 6 * k; ++py)
+        for (int px = left - 2 * k; px < left + w + 6 * k; ++px) {
             double shadow = 0;
-            for (int k = 1; k <= 4; ++k) shadow += coverage(px, py, k, k) * (0.22 - k * 0.03);
+            for (int j = 1; j <= 4; ++j) shadow += coverage(px, py, j * k, j * k) * (0.22 - j * 0.03);
             c.blend(px, py, Rgb{0, 0, 0.02}, shadow);
         }
     for (int py = top; py < top + h; ++py)
@@ -155,7 +160,8 @@ void drawText(Canvas& c, const std::string& text, int left, int top, int scale, 
             // A lighter top edge on every font pixel gives the blocks a little relief.
             const double t = (py - top) / static_cast<double>(h);
             Rgb col = mix(topColour, bottomColour, t);
-            if ((py - top) % scale == 0 && !filled(px - left + 0.5, py - top - 0.5)) col = mix(col, Rgb{1, 1, 1}, 0.6);
+            if ((py - top) % scale < k && !filled(px - left + 0.5, py - top - (py - top) % scale - 0.5))
+                col = mix(col, Rgb{1, 1, 1}, 0.6);
             c.blend(px, py, col, a);
         }
 }
@@ -183,43 +189,56 @@ void bitmapInfoHeader(std::vector<uint8_t>& b, int width, int height, unsigned b
     put32(b, 0);
 }
 
-Canvas banner() {
+// The banner at k times its 440 x 103 pixels; every place is given at 1x and scaled, so that k = 1
+// draws the resource's banner exactly.
+Canvas banner(int k) {
     const int w = 440, h = 103;
-    Canvas c(w, h);
+    Canvas c(w * k, h * k);
     const Rgb deepBlue{0.03, 0.12, 0.38}, midnight{0.01, 0.03, 0.12}, black{0, 0, 0.01};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
+    for (int py = 0; py < h * k; ++py)
+        for (int px = 0; px < w * k; ++px) {
+            // The middle of the pixel in 1x units.
+            const double x = (px + 0.5) / k - 0.5, y = (py + 0.5) / k - 0.5;
             const double t = (x + 0.35 * y) / (w + 0.35 * h);
             Rgb col = t < 0.5 ? mix(deepBlue, midnight, t * 2) : mix(midnight, black, (t - 0.5) * 2);
             // A faint glow behind where the name stands.
             const double gx = (x - 210.0) / 190.0, gy = (y - 50.0) / 60.0;
             col = mix(col, Rgb{0.10, 0.25, 0.55}, 0.35 * std::exp(-(gx * gx + gy * gy) * 2.2));
-            c.at(x, y) = col;
+            c.at(px, py) = col;
         }
     // Streaks of light flying up and to the right, each ending in an arrowhead.
     const Rgb cyan{0.35, 0.80, 1.0}, pale{0.70, 0.85, 1.0}, violet{0.55, 0.50, 1.0};
-    arrow(c, -20, 110, 120, 22, 2.0, cyan, 0.55);
-    arrow(c, 40, 118, 175, 40, 1.4, pale, 0.35);
-    arrow(c, 250, 125, 395, 18, 2.2, violet, 0.45);
-    arrow(c, 310, 120, 428, 58, 1.3, cyan, 0.40);
-    arrow(c, 150, 130, 232, 86, 1.1, pale, 0.25);
+    auto streak = [&](double ax, double ay, double bx, double by, double width, Rgb colour, double strength) {
+        arrow(c, ax * k, ay * k, bx * k, by * k, width * k, colour, strength);
+    };
+    streak(-20, 110, 120, 22, 2.0, cyan, 0.55);
+    streak(40, 118, 175, 40, 1.4, pale, 0.35);
+    streak(250, 125, 395, 18, 2.2, violet, 0.45);
+    streak(310, 120, 428, 58, 1.3, cyan, 0.40);
+    streak(150, 130, 232, 86, 1.1, pale, 0.25);
     // A few points of light.
     const int stars[][2] = {{28, 14}, {75, 60}, {130, 88}, {198, 10}, {262, 92}, {318, 12}, {372, 84}, {414, 30},
                             {96, 30}, {352, 44}, {236, 40}, {18, 82}};
+    // Each star a k x k block with a softer one on each side.
+    auto dot = [&](int x, int y, double a) {
+        for (int dy = 0; dy < k; ++dy)
+            for (int dx = 0; dx < k; ++dx) c.blend(x * k + dx, y * k + dy, pale, a);
+    };
     for (const auto& s : stars) {
-        c.blend(s[0], s[1], pale, 0.8);
-        c.blend(s[0] + 1, s[1], pale, 0.3);
-        c.blend(s[0] - 1, s[1], pale, 0.3);
-        c.blend(s[0], s[1] + 1, pale, 0.3);
-        c.blend(s[0], s[1] - 1, pale, 0.3);
+        dot(s[0], s[1], 0.8);
+        dot(s[0] + 1, s[1], 0.3);
+        dot(s[0] - 1, s[1], 0.3);
+        dot(s[0], s[1] + 1, 0.3);
+        dot(s[0], s[1] - 1, 0.3);
     }
     const std::string name = "Quintarrow";
-    const int scale = 7;
-    const int left = (w - textWidth(name, scale)) / 2;
-    const int top = (h - 7 * scale) / 2 - 2;
-    drawText(c, name, left, top, scale, Rgb{1.0, 1.0, 1.0}, Rgb{0.72, 0.86, 1.0});
+    const int scale = 7 * k;
+    const int left = (w * k - textWidth(name, scale)) / 2;
+    const int top = (h * k - 7 * scale) / 2 - 2 * k;
+    drawText(c, name, left, top, scale, Rgb{1.0, 1.0, 1.0}, Rgb{0.72, 0.86, 1.0}, k);
     // A thin rule under the name.
-    stroke(c, left, top + 7 * scale + 8, left + textWidth(name, scale), top + 7 * scale + 8, 1.0, cyan, 0.6, false);
+    const int rule = top + 7 * scale + 8 * k;
+    stroke(c, left, rule, left + textWidth(name, scale), rule, 1.0 * k, cyan, 0.6, false);
     return c;
 }
 
@@ -249,9 +268,9 @@ std::vector<uint8_t> bmpFile(const Canvas& c) {
 }
 
 // The icon's picture: a light arrow flying up and right across a dark blue disc, with transparency
-// outside the disc.
-Canvas iconPicture() {
-    const int n = 32;
+// outside the disc; n pixels square, drawn from its 32-pixel design.
+Canvas iconPicture(int n) {
+    const double k = n / 32.0;
     Canvas c(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) c.alpha(x, y) = 0;
@@ -260,17 +279,17 @@ Canvas iconPicture() {
         for (int x = 0; x < n; ++x) {
             int hits = 0;
             for (int s = 0; s < 16; ++s) {
-                const double px = x + (s % 4 + 0.5) / 4 - 16, py = y + (s / 4 + 0.5) / 4 - 16;
+                const double px = (x + (s % 4 + 0.5) / 4) / k - 16, py = (y + (s / 4 + 0.5) / 4) / k - 16;
                 if (px * px + py * py <= 15.5 * 15.5) ++hits;
             }
             if (hits == 0) continue;
-            const double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
-            Rgb col = mix(deep, dark, clamp01((x + y) / 62.0));
+            const double d = std::hypot((x + 0.5) / k - 16, (y + 0.5) / k - 16);
+            Rgb col = mix(deep, dark, clamp01((x + y) / (62.0 * k)));
             if (d > 13.8) col = rim;
             c.at(x, y) = col;
             c.alpha(x, y) = hits / 16.0;
         }
-    arrow(c, 6, 26, 24, 8, 3.2, Rgb{0.95, 0.98, 1.0}, 1.0);
+    arrow(c, 6 * k, 26 * k, 24 * k, 8 * k, 3.2 * k, Rgb{0.95, 0.98, 1.0}, 1.0);
     return c;
 }
 
@@ -361,6 +380,223 @@ std::vector<uint8_t> icoFile(const Canvas& c) {
     return b;
 }
 
+// ---- PNG: rows filtered by Paeth's predictor, deflated with the fixed Huffman codes and matches
+// found through a hash of the next three bytes.
+
+class BitWriter {
+public:
+    void bits(uint32_t value, int count) {  // least significant bit first
+        for (int i = 0; i < count; ++i) {
+            acc_ |= ((value >> i) & 1u) << used_;
+            if (++used_ == 8) flush();
+        }
+    }
+    void huffman(uint32_t code, int length) {  // Huffman codes go most significant bit first
+        for (int i = length - 1; i >= 0; --i) bits((code >> i) & 1u, 1);
+    }
+    std::vector<uint8_t> finish() {
+        if (used_ > 0) flush();
+        return std::move(out_);
+    }
+
+private:
+    void flush() {
+        out_.push_back(static_cast<uint8_t>(acc_));
+        acc_ = 0;
+        used_ = 0;
+    }
+    std::vector<uint8_t> out_;
+    uint32_t acc_ = 0;
+    int used_ = 0;
+};
+
+void literal(BitWriter& w, unsigned v) {
+    if (v < 144) w.huffman(0x30 + v, 8);
+    else if (v < 256) w.huffman(0x190 + v - 144, 9);
+    else if (v < 280) w.huffman(v - 256, 7);
+    else w.huffman(0xC0 + v - 280, 8);
+}
+
+void match(BitWriter& w, unsigned length, unsigned distance) {
+    static const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const int lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const unsigned distBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,   33,   49,   65,    97,    129,
+                                        193, 257, 385, 513, 769, 1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    static const int distExtra[] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+    int l = 28;
+    while (lengthBase[l] > length) --l;
+    literal(w, 257 + static_cast<unsigned>(l));
+    w.bits(length - lengthBase[l], lengthExtra[l]);
+    int d = 29;
+    while (distBase[d] > distance) --d;
+    w.huffman(static_cast<uint32_t>(d), 5);
+    w.bits(distance - distBase[d], distExtra[d]);
+}
+
+std::vector<uint8_t> deflate(const std::vector<uint8_t>& in) {
+    BitWriter w;
+    w.bits(1, 1);  // the last block
+    w.bits(1, 2);  // fixed Huffman codes
+    const size_t window = 32768, maxChain = 64;
+    std::vector<int64_t> head(1 << 15, -1), prev(in.size(), -1);
+    auto hashAt = [&](size_t i) { return ((in[i] << 10) ^ (in[i + 1] << 5) ^ in[i + 2]) & 0x7FFF; };
+    size_t i = 0;
+    while (i < in.size()) {
+        size_t bestLength = 0, bestDistance = 0;
+        if (i + 2 < in.size()) {
+            const unsigned h = hashAt(i);
+            int64_t candidate = head[h];
+            for (size_t chain = 0; candidate >= 0 && i - static_cast<size_t>(candidate) <= window && chain < maxChain;
+                 ++chain, candidate = prev[static_cast<size_t>(candidate)]) {
+                const size_t from = static_cast<size_t>(candidate);
+                size_t n = 0;
+                while (n < 258 && i + n < in.size() && in[from + n] == in[i + n]) ++n;
+                if (n > bestLength) bestLength = n, bestDistance = i - from;
+            }
+        }
+        const size_t step = bestLength >= 3 ? bestLength : 1;
+        if (bestLength >= 3) match(w, static_cast<unsigned>(bestLength), static_cast<unsigned>(bestDistance));
+        else literal(w, in[i]);
+        for (size_t j = i; j < i + step; ++j)
+            if (j + 2 < in.size()) {
+                const unsigned h = hashAt(j);
+                prev[j] = head[h];
+                head[h] = static_cast<int64_t>(j);
+            }
+        i += step;
+    }
+    literal(w, 256);  // end of block
+    return w.finish();
+}
+
+uint32_t crc32(const uint8_t* data, size_t length, uint32_t crc = 0) {
+    static const std::array<uint32_t, 256> table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t n = 0; n < 256; ++n) {
+            uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t[n] = c;
+        }
+        return t;
+    }();
+    crc = ~crc;
+    for (size_t i = 0; i < length; ++i) crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    return ~crc;
+}
+
+void putBig32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int i = 3; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+}
+
+void chunk(std::vector<uint8_t>& png, const char* type, const std::vector<uint8_t>& body) {
+    putBig32(png, static_cast<uint32_t>(body.size()));
+    const size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    putBig32(png, crc32(png.data() + start, png.size() - start));
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+std::vector<uint8_t> pngFile(const Canvas& c, bool withAlpha) {
+    const int w = c.width(), h = c.height(), channels = withAlpha ? 4 : 3;
+    const size_t rowBytes = static_cast<size_t>(w) * channels;
+    std::vector<uint8_t> raw(rowBytes * h), filtered;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &raw[y * rowBytes + static_cast<size_t>(x) * channels];
+            const Rgb px = c.at(x, y);
+            p[0] = channel(px.r);
+            p[1] = channel(px.g);
+            p[2] = channel(px.b);
+            if (withAlpha) p[3] = channel(c.alpha(x, y));
+        }
+    for (int y = 0; y < h; ++y) {
+        filtered.push_back(4);  // Paeth
+        for (size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= static_cast<size_t>(channels) ? raw[y * rowBytes + i - channels] : 0;
+            const int b = y > 0 ? raw[(y - 1) * rowBytes + i] : 0;
+            const int cc = y > 0 && i >= static_cast<size_t>(channels) ? raw[(y - 1) * rowBytes + i - channels] : 0;
+            filtered.push_back(static_cast<uint8_t>(raw[y * rowBytes + i] - paeth(a, b, cc)));
+        }
+    }
+    std::vector<uint8_t> zlib = {0x78, 0x01};
+    const std::vector<uint8_t> body = deflate(filtered);
+    zlib.insert(zlib.end(), body.begin(), body.end());
+    uint32_t s1 = 1, s2 = 0;
+    for (uint8_t byte : filtered) s1 = (s1 + byte) % 65521, s2 = (s2 + s1) % 65521;
+    putBig32(zlib, (s2 << 16) | s1);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    putBig32(header, static_cast<uint32_t>(w));
+    putBig32(header, static_cast<uint32_t>(h));
+    header.insert(header.end(), {8, static_cast<uint8_t>(withAlpha ? 6 : 2), 0, 0, 0});
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlib);
+    chunk(png, "IEND", {});
+    return png;
+}
+
+// ---- SVG: the icon's design as shapes: the disc with its shading and rim, the streak that
+// brightens towards its head, and the two strokes of the arrowhead.
+std::string hex(Rgb c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", channel(c.r), channel(c.g), channel(c.b));
+    return text;
+}
+
+std::string iconSvg() {
+    const Rgb rim{0.45, 0.75, 1.0}, deep{0.02, 0.10, 0.40}, dark{0.0, 0.02, 0.15}, light{0.95, 0.98, 1.0};
+    const double ax = 6, ay = 26, bx = 24, by = 8, width = 3.2, head = width * 4.5;
+    const double angle = std::atan2(by - ay, bx - ax);
+    std::string svg;
+    char line[256];
+    svg += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 32 32\">\n";
+    svg += "  <defs>\n";
+    svg += "    <linearGradient id=\"disc\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\">\n";
+    svg += "      <stop offset=\"0\" stop-color=\"" + hex(deep) + "\"/>\n";
+    svg += "      <stop offset=\"1\" stop-color=\"" + hex(dark) + "\"/>\n";
+    svg += "    </linearGradient>\n";
+    std::snprintf(line, sizeof line,
+                  "    <linearGradient id=\"streak\" gradientUnits=\"userSpaceOnUse\" x1=\"%g\" y1=\"%g\" x2=\"%g\" "
+                  "y2=\"%g\">\n",
+                  ax, ay, bx, by);
+    svg += line;
+    svg += "      <stop offset=\"0\" stop-color=\"" + hex(light) + "\" stop-opacity=\"0\"/>\n";
+    svg += "      <stop offset=\"1\" stop-color=\"" + hex(light) + "\"/>\n";
+    svg += "    </linearGradient>\n";
+    svg += "  </defs>\n";
+    svg += "  <circle cx=\"16\" cy=\"16\" r=\"15.5\" fill=\"" + hex(rim) + "\"/>\n";
+    svg += "  <circle cx=\"16\" cy=\"16\" r=\"13.8\" fill=\"url(#disc)\"/>\n";
+    std::snprintf(line, sizeof line,
+                  "  <line x1=\"%g\" y1=\"%g\" x2=\"%g\" y2=\"%g\" stroke=\"url(#streak)\" stroke-width=\"%g\" "
+                  "stroke-linecap=\"round\"/>\n",
+                  ax, ay, bx, by, width);
+    svg += line;
+    for (double side : {-1.0, 1.0}) {
+        const double a = angle + side * 2.55;
+        std::snprintf(line, sizeof line,
+                      "  <line x1=\"%g\" y1=\"%g\" x2=\"%.3f\" y2=\"%.3f\" stroke=\"%s\" stroke-width=\"%g\" "
+                      "stroke-linecap=\"round\"/>\n",
+                      bx, by, bx + std::cos(a) * head, by + std::sin(a) * head, hex(light).c_str(), width);
+        svg += line;
+    }
+    svg += "</svg>\n";
+    return svg;
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+
+bool writeText(const std::string& path, const std::string& text) {
+    return writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -375,12 +611,17 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::cerr << "usage: genart <output dir>\n";
+    if (argc != 3) {
+        std::cerr << "usage: genart <resources dir> <data dir>\n";
         return 2;
     }
-    const std::string dir = argv[1];
-    if (!writeFile(dir + "/banner.bmp", bmpFile(banner()))) return 1;
-    if (!writeFile(dir + "/quintarrow.ico", icoFile(iconPicture()))) return 1;
+    const std::string resources = argv[1], data = argv[2];
+    if (!writeFile(resources + "/banner.bmp", bmpFile(banner(1)))) return 1;
+    if (!writeFile(resources + "/quintarrow.ico", icoFile(iconPicture(32)))) return 1;
+    // The hicolor theme's sizes; 64 is also the 32-pixel icon at a display scale of 2.
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        if (!writeFile(data + "/icons/" + std::to_string(size) + ".png", pngFile(iconPicture(size), true))) return 1;
+    if (!writeText(data + "/icons/scalable.svg", iconSvg())) return 1;
+    if (!writeFile(data + "/view/banner@2x.png", pngFile(banner(2), false))) return 1;
     return 0;
 }

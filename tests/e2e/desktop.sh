@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# The program as a desktop starts it, under Xvfb: a FILE on the command line (absolute and
+# relative), the options that print and end, refused arguments, the main dialog's keys, and a
+# file dropped on the window by an XDND client. Keeps the README's screenshot.
+# Usage: desktop.sh PROGRAM ARTIFACT_DIR
+set -euo pipefail
+program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
+artifacts="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$artifacts"
+
+if [ -z "${E2E_INSIDE_X:-}" ]; then
+    export E2E_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# A runtime folder of our own, so that the toolkit has nothing to say on the error stream.
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+printf 'abc' >"$work/abc.bin"
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name"
+        failed=$((failed + 1))
+    fi
+}
+
+# start [ARGS...]: starts the program in $work; sets pid and win (the main dialog's X window),
+# once the window is there to take input.
+start() {
+    (cd "$work" && exec "$program" "$@") >>"$artifacts/desktop-program.log" 2>&1 &
+    pid=$!
+    win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ] || return 1
+    sleep 1  # mapped is not yet drawn: input that comes too early is lost
+}
+
+finish() {  # waits for the program to end (at most 10 s); sets code
+    code=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && code=0 || code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+windows_of() { xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | wc -l; }
+
+# Keys for the main dialog. A window that goes at the key (Ctrl+Q) takes no key-up, and xdotool
+# then leaves the keys down for the server, where the next program would see them: they are let go
+# of explicitly.
+key() {
+    xdotool key --window "$win" "$@" 2>/dev/null || true
+    local k
+    for k in "$@"; do xdotool keyup ${k//+/ } 2>/dev/null || true; done
+}
+
+# The text of the field whose middle is at x, y in dialog units of the 309 x 256 main dialog,
+# through the clipboard.
+field() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    printf '' | xclip -selection clipboard
+    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+    sleep 0.2
+    key ctrl+a ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null || true
+}
+
+# The nine results of abc.bin, and the place of each field.
+declare -A want=(
+    [size]="3 bytes." [ext]="bin" [crc]="0x352441C2" [entropy]="1.58"
+    [md5]=$(md5sum <"$work/abc.bin" | cut -d' ' -f1) [sha1]=$(sha1sum <"$work/abc.bin" | cut -d' ' -f1)
+    [sha256]=$(sha256sum <"$work/abc.bin" | cut -d' ' -f1) [sha384]=$(sha384sum <"$work/abc.bin" | cut -d' ' -f1)
+    [sha512]=$(sha512sum <"$work/abc.bin" | cut -d' ' -f1)
+)
+declare -A at=(
+    [path]="125 98" [size]="96 115" [ext]="251 115" [crc]="95 130" [entropy]="227 128" [md5]="167 149"
+    [sha1]="167 167" [sha256]="167 185" [sha384]="167 203" [sha512]="167 221"
+)
+results_match() {
+    local name
+    for name in size ext crc entropy md5 sha1 sha256 sha384 sha512; do
+        # shellcheck disable=SC2086
+        local got
+        got=$(field ${at[$name]})
+        [ "$got" = "${want[$name]}" ] || { echo "  $name: '$got', not '${want[$name]}'"; return 1; }
+    done
+}
+path_is() {
+    # shellcheck disable=SC2086
+    local got
+    got=$(field ${at[path]})
+    [ "$got" = "$1" ] || { echo "  path: '$got', not '$1'"; return 1; }
+}
+
+# 1. A FILE named on the command line, absolute and then relative, shows its nine results.
+check "quintarrow FILE starts" start "$work/abc.bin"
+# The README's picture of the main window.
+import -window "$win" "$artifacts/main-window.png" 2>/dev/null || true
+check "the path field shows FILE" path_is "$work/abc.bin"
+check "the nine results are FILE's" results_match
+key ctrl+q
+finish
+check "Ctrl+Q ends the program with code 0" test "$code" = 0
+
+check "quintarrow with a relative name starts" start abc.bin
+check "the path field shows the full path" path_is "$work/abc.bin"
+check "the results are the file's" results_match
+key ctrl+q
+finish
+
+# 2. The options that print and end, and the arguments that are refused.
+out=$("$program" --version) && code=0 || code=$?
+check "--version exits 0" test "$code" = 0
+check "--version prints the version" test "$out" = "Quintarrow 1.0.0.2"
+out=$("$program" --help) && code=0 || code=$?
+check "--help exits 0" test "$code" = 0
+check "--help prints the usage" grep -q '^Usage: quintarrow \[FILE\]' <<<"$out"
+for args in "--bogus" "a b" "-- a b"; do
+    # shellcheck disable=SC2086
+    err=$("$program" $args 2>&1 >/dev/null) && code=0 || code=$?
+    check "'$args' exits 2" test "$code" = 2
+    check "'$args' says why in one line" test "$(printf '%s\n' "$err" | wc -l)" -eq 1
+done
+
+# What is refused is named as it was given, bytes that are not UTF-8 and quotes included.
+err=$("$program" $'--odd\xff"name' 2>&1 >/dev/null) && code=0 || code=$?
+check "an odd option is named whole" grep -q -F $'"--odd\xff"name"' <<<"$err"
+
+# Started with no console (no terminal, output nowhere), --version says it in a message box.
+if command -v setsid >/dev/null; then
+    setsid "$program" --version </dev/null >/dev/null 2>&1 &
+    pid=$!
+    box=""
+    for _ in $(seq 100); do
+        box=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow$' 2>/dev/null | head -n 1 || true)
+        [ -n "$box" ] && break
+        sleep 0.1
+    done
+    check "--version with no console shows a message box" test -n "$box"
+    sleep 1
+    [ -n "$box" ] && { xdotool key --window "$box" Return 2>/dev/null || true; xdotool keyup Return 2>/dev/null || true; }
+    finish
+    check "and exits 0 once it is closed" test "$code" = 0
+fi
+
+# 3. Each key of the main dialog reaches its command. A stand-in opener records Check Online.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH="$work/bin:$PATH"
+start "$work/abc.bin"
+for keys in "ctrl+o" "ctrl+s" "ctrl+d" "F1"; do
+    key "$keys"
+    sleep 1
+    check "$keys opens its window" test "$(windows_of)" -eq 2
+    # Each of them closes with Esc, in the window that has the focus.
+    xdotool key Escape 2>/dev/null || true
+    sleep 0.7
+    check "Esc closes what $keys opened" test "$(windows_of)" -eq 1
+done
+key ctrl+l
+for _ in $(seq 50); do [ -f "$work/opened" ] && break; sleep 0.1; done
+check "ctrl+l opens the file's page by its SHA-256" grep -q "${want[sha256]}" "$work/opened"
+key ctrl+q
+finish
+check "ctrl+q ends the program with code 0" test "$code" = 0
+
+# 4. A file dragged from another program and dropped anywhere on the window is analysed.
+# The system's Python, which Debian's python3-xlib is for, wherever another one stands first in PATH.
+python=""
+for p in python3 /usr/bin/python3; do
+    if "$p" -c 'import Xlib' 2>/dev/null; then python="$p"; break; fi
+done
+if [ -n "$python" ]; then
+    printf 'abc' >"$work/dropped.bin"
+    start
+    check "an XDND drop is taken" "$python" "$here/xdnd_drop.py" "$win" "$work/dropped.bin" "$work/abc.bin"
+    sleep 1
+    check "the first file dropped is in the path field" path_is "$work/dropped.bin"
+    want[ext]="bin"
+    check "and analysed" results_match
+    key ctrl+q
+    finish
+else
+    echo "skipped: no python3-xlib for the XDND drop"
+fi
+
+echo "desktop e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
