@@ -216,8 +216,28 @@ LRESULT CALLBACK CommandsWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
+// The main dialog's own keys: each a virtual key, with Ctrl but for F1, sending its command.
+TEST(Loader, TheMainDialogsKeysSendItsCommands) {
+    ASSERT_EQ(res::kModule.acceleratorCount, 2u);
+    const res::AccelTable& t = res::kModule.accelerators[1];
+    EXPECT_EQ(t.id, IDR_MAIN_KEYS);
+    const struct {
+        WORD key;
+        BYTE flags;
+        WORD command;
+    } expected[] = {{'O', FVIRTKEY | FCONTROL, IDC_SELECT},     {'S', FVIRTKEY | FCONTROL, IDC_SAVE_AS},
+                    {'L', FVIRTKEY | FCONTROL, IDC_CHECK_ONLINE}, {'D', FVIRTKEY | FCONTROL, IDC_DETAILS},
+                    {VK_F1, FVIRTKEY, IDC_ABOUT},                {'Q', FVIRTKEY | FCONTROL, IDCANCEL}};
+    ASSERT_EQ(t.count, std::size(expected));
+    for (size_t i = 0; i < t.count; ++i) {
+        EXPECT_EQ(t.entries[i].key, expected[i].key) << i;
+        EXPECT_EQ(t.entries[i].fVirt & ~0x80, expected[i].flags) << i;  // the table's last entry carries its end mark
+        EXPECT_EQ(t.entries[i].cmd, expected[i].command) << i;
+    }
+}
+
 TEST(Loader, AltQuestionMarkAndAltSlashReachTheAboutCommand) {
-    ASSERT_EQ(res::kModule.acceleratorCount, 1u);
+    ASSERT_EQ(res::kModule.acceleratorCount, 2u);
     const res::AccelTable& t = res::kModule.accelerators[0];
     EXPECT_EQ(t.id, IDR_FRAME);
     ASSERT_EQ(t.count, 2u);
