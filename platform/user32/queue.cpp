@@ -5,6 +5,7 @@
 
 #include "user32/input.h"
 #include "user32/internal.h"
+#include "user32/wait.h"
 
 namespace user32 {
 
@@ -248,6 +249,9 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
 
 void closeRequest(HWND topLevel) {
     if (enabledForInput(topLevel)) postInput(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // A window that the program disabled while it works, under the wait cursor, still hears that
+    // the person (or the session) wants it closed: the busy command sees it and stops.
+    else if (find(topLevel) != nullptr && busyCursorShown()) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void textEdited(HWND edit, const std::wstring& text) {

@@ -4,6 +4,7 @@
 
 #include "common/utf8.h"
 #include "user32/internal.h"
+#include "user32/wait.h"
 
 namespace user32 {
 
@@ -99,6 +100,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr && user32::ordinalOf(name) == 32512) return reinterpret_cast<HCURSOR>(&user32::g_systemCursor);
+    if (instance == nullptr && user32::ordinalOf(name) == 32514) return user32::waitCursor();
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

@@ -3,8 +3,10 @@
 // key goes to the model's queue, and the model decides.
 #include "view/qt_backend.h"
 
+#include <algorithm>
 #include <clocale>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -13,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -114,6 +117,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
     QApplication::setWindowIcon(programIcon());
     qApp->installEventFilter(this);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    dispatcher_ = QAbstractEventDispatcher::instance();
     g_active = this;
 }
 
@@ -419,6 +423,29 @@ void QtBackend::waitForInput() {
     for (QPointer<QWidget>& widget : doomed_) delete widget.data();
     doomed_.clear();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::waitForInputFor(DWORD milliseconds) {
+    for (QPointer<QWidget>& widget : doomed_) delete widget.data();
+    doomed_.clear();
+    // Qt waits for its next event; the timer is one, and wake() ends the wait as well.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(std::min<DWORD>(milliseconds, 0x7FFFFFFF)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::wake() {
+    if (dispatcher_ != nullptr) dispatcher_->wakeUp();
+}
+
+void QtBackend::busyCursor(bool busy) {
+    if (busy == busyCursor_) return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 bool QtBackend::runFileDialog(const FileDialogRequest& request, std::wstring& chosen) {
