@@ -53,7 +53,7 @@ bool fails(const char* function, const char* key) {
 }
 
 void delayRead() {
-    static const long delay = [] {
+    const long delay = [] {
         const char* text = std::getenv("QUINTARROW_TEST_READ_DELAY_MS");
         return text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
     }();

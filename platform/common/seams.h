@@ -15,6 +15,7 @@ bool fails(const char* function, const char* key);
 
 // Test seam for the end-to-end run: with QUINTARROW_TEST_READ_DELAY_MS set in the environment,
 // every read first sleeps that many milliseconds, so that a small file takes a while to analyse.
+// The variable is read at each call, so a test may set it for one pass.
 void delayRead();
 
 }  // namespace platform::seams

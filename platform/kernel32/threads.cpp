@@ -1,15 +1,18 @@
-// Threads, events and waits over C++ threads: one table of signalable objects behind one lock and
-// one condition variable. The program's few workers signal a handful of times a second, so a
+// Threads, events and waits over POSIX threads: one table of signalable objects behind one lock
+// and one condition variable. The program's few workers signal a handful of times a second, so a
 // single lock serves them without contention.
 #include "kernel32/threads.h"
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <thread>
+#include <new>
 #include <unordered_map>
 
 #include "common/errors.h"
@@ -135,6 +138,19 @@ SyncTable& table() {
     return *instance;
 }
 
+struct ThreadStart {
+    std::shared_ptr<SyncObject> object;
+    LPTHREAD_START_ROUTINE routine;
+    LPVOID parameter;
+};
+
+void* runThread(void* parameter) {
+    std::unique_ptr<ThreadStart> start(static_cast<ThreadStart*>(parameter));
+    const DWORD code = start->routine(start->parameter);
+    table().finishThread(*start->object, code);
+    return nullptr;
+}
+
 }  // namespace
 
 DWORD pollObjects(DWORD count, const HANDLE* handles, bool waitAll) { return table().wait(count, handles, waitAll, 0); }
@@ -145,7 +161,7 @@ bool closeSyncObject(HANDLE handle) { return table().remove(handle); }
 
 }  // namespace kernel32
 
-HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, SIZE_T /*dwStackSize*/,
+HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, SIZE_T dwStackSize,
                     LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter, DWORD dwCreationFlags,
                     LPDWORD lpThreadId) {
     if (platform::seams::fails("CreateThread")) return nullptr;
@@ -155,13 +171,21 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, SIZE_T /*dwSta
     static std::atomic<DWORD> nextId{1};
     auto object = std::make_shared<kernel32::SyncObject>();
     object->thread = true;
-    try {
-        // The thread keeps its object alive: its handle may be closed long before it ends.
-        std::thread([object, lpStartAddress, lpParameter] {
-            const DWORD code = lpStartAddress(lpParameter);
-            kernel32::table().finishThread(*object, code);
-        }).detach();
-    } catch (...) {
+    // The thread keeps its object alive: its handle may be closed long before it ends.
+    auto* start = new (std::nothrow) kernel32::ThreadStart{object, lpStartAddress, lpParameter};
+    if (start == nullptr) return platform::fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
+    // Windows reserves 1 MiB of stack for a thread unless asked otherwise; so do we, rather than
+    // the 8 MiB of address space per thread that the C library would take by default.
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    const SIZE_T stack = dwStackSize != 0 ? dwStackSize : SIZE_T{1} << 20;
+    pthread_attr_setstacksize(&attributes, std::max<SIZE_T>(stack, PTHREAD_STACK_MIN));
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    const int error = pthread_create(&thread, &attributes, kernel32::runThread, start);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        delete start;
         return platform::fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
     }
     if (lpThreadId != nullptr) *lpThreadId = nextId++;

@@ -469,8 +469,9 @@ private:
         }
         std::wstring upper;
         for (wchar_t ch : name) upper.push_back(ch >= L'a' && ch <= L'z' ? ch - 32 : ch);
-        if (upper != L"BUTTON" && upper != L"EDIT" && upper != L"STATIC")
-            throw Error(t_[i_ - 1].at, "window class is not one of Button, Edit, Static");
+        // The common controls' progress bar is the one class beyond the three built-in ones.
+        if (upper != L"BUTTON" && upper != L"EDIT" && upper != L"STATIC" && upper != L"MSCTLS_PROGRESS32")
+            throw Error(t_[i_ - 1].at, "window class is not one of Button, Edit, Static, msctls_progress32");
         return upper;
     }
 
