@@ -194,6 +194,9 @@ static DWORD WINAPI ReadPass(LPVOID parameter)
         if (got < ask)
             break;  // the file ends here: it shrank since its size was taken
     }
+    // The file is given back as soon as it is read, before anyone can see the read end.
+    CloseHandle(shared->file);
+    shared->file = INVALID_HANDLE_VALUE;
     InterlockedExchange(&shared->readEnded, 1);
     WakeWorkers(shared);
     ReleasePass(shared);

@@ -6,6 +6,8 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 
 RUN_PACKAGES=(g++ cmake ninja-build qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
+# The benchmarks' peers and the end-to-end run's window-manager ping.
+TEST_PACKAGES+=(rhash hyperfine openssl time python3 python3-xlib)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {
