@@ -130,9 +130,9 @@ const res::Dialog* findDialog(WORD id) {
 
 std::wstring text(const wchar_t* s) { return s ? std::wstring(s) : std::wstring(L"(null)"); }
 
-TEST(ResourceModule, IsUsEnglishWithThreeDialogs) {
+TEST(ResourceModule, IsUsEnglishWithFourDialogs) {
     EXPECT_EQ(res::kModule.language, 1033);
-    EXPECT_EQ(res::kModule.dialogCount, 3u);
+    EXPECT_EQ(res::kModule.dialogCount, 4u);  // the progress dialog of a long Select included
 }
 
 TEST(ResourceModule, DialogsHoldEveryControlInTemplateOrder) {
