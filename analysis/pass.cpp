@@ -93,6 +93,7 @@ typedef struct PASS_SHARED {
     HANDLE file;
     BYTE* block;
     ULONGLONG blockSize;  // the whole file, or the ring when streamed
+    ULONGLONG leadLimit;  // how far the read may run ahead of the slowest worker
     BOOL streamed;
     DWORD pieceSize;
     ULONGLONG length;     // the size when the pass began
@@ -177,9 +178,11 @@ static DWORD WINAPI ReadPass(LPVOID parameter)
         DWORD ask = remaining < shared->pieceSize ? (DWORD)remaining : shared->pieceSize;
         DWORD got = 0;
 
-        // A streamed piece waits until every worker is done with the piece it replaces.
-        while (shared->streamed && !InterlockedCompareExchange(&shared->cancelled, 0, 0) &&
-               (ULONGLONG)LeastConsumed(shared) + shared->blockSize < offset + ask)
+        // A streamed piece waits until every worker is done with the piece it replaces. In a whole
+        // block the read keeps as far ahead of the slowest worker, no further: what the workers
+        // take is then still in the processor's caches, which makes the whole pass faster.
+        while (!InterlockedCompareExchange(&shared->cancelled, 0, 0) &&
+               (ULONGLONG)LeastConsumed(shared) + shared->leadLimit < offset + ask)
             WaitForSingleObject(shared->roomFreed, INFINITE);
         if (InterlockedCompareExchange(&shared->cancelled, 0, 0))
             break;
@@ -265,8 +268,7 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
             status = StepAnalyser(worker, &state, PieceAt(shared, taken), (SIZE_T)step);
             taken += step;
             InterlockedExchangeAdd64(&worker->consumed, (LONGLONG)step);
-            if (shared->streamed)
-                SetEvent(shared->roomFreed);
+            SetEvent(shared->roomFreed);
         } else if (ended) {
             break;
         } else {
@@ -285,8 +287,7 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
     worker->status = status;
     // A worker that stopped early holds no piece back from the ring.
     InterlockedExchange64(&worker->consumed, CONSUMED_ALL);
-    if (shared->streamed)
-        SetEvent(shared->roomFreed);
+    SetEvent(shared->roomFreed);
     if (InterlockedDecrement(&shared->workersRunning) == 0)
         SetEvent(shared->finished);
     ReleasePass(shared);
@@ -601,6 +602,7 @@ void AnalyseSelectedFile(HWND dialog)
     shared->streamed = streamed;
     shared->length = (ULONGLONG)fileSize.QuadPart;
     shared->pieceSize = g_pieceSize;
+    shared->leadLimit = (ULONGLONG)g_pieceSize * STREAM_PIECES;
 
     if (!StartPass(shared, &error)) {
         if (shared->finished != NULL)

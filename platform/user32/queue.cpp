@@ -232,6 +232,11 @@ void click(HWND control) {
 
 void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
     Window* top = find(topLevel);
+    if (top != nullptr && !top->enabled && down && vk == VK_F4 && (modifiers & kAlt) && busyCursorShown()) {
+        // Alt+F4 on a window disabled by the program's own work is a close request all the same.
+        PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     if (top == nullptr || !top->enabled) return;
     HWND target = topLevel;
     if (Window* f = find(top->focus); f != nullptr && f->parent == topLevel && enabledForInput(top->focus))

@@ -786,17 +786,26 @@ TEST_F(BusyPass, CancelOrEscPutsEverythingBackAsBeforeSelect)
     }
 }
 
-TEST_F(BusyPass, CloseRequestCancelsThePassAndEndsTheProgramWithCodeZero)
+TEST_F(BusyPass, CloseRequestOrAltF4CancelsThePassAndEndsTheProgramWithCodeZero)
 {
-    const Fields before = analyseFirst();
-    platform::testing::setBusyWaitHandler([&] { user32::input::closeRequest(dialog); });
-    analyse(path);
-    EXPECT_EQ(fields(), before);
-    MSG msg;
-    ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
-    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
-    EXPECT_EQ(msg.wParam, 0u);
-    EXPECT_FALSE(IsWindowVisible(dialog));
+    for (bool byKey : {false, true}) {
+        const Fields before = analyseFirst();
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        platform::testing::setBusyWaitHandler([&] {
+            if (byKey)
+                user32::input::key(dialog, VK_F4, user32::input::kAlt, 0, true);
+            else
+                user32::input::closeRequest(dialog);
+        });
+        analyse(path);
+        platform::testing::setBusyWaitHandler(nullptr);
+        EXPECT_EQ(fields(), before) << byKey;
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << byKey;
+        EXPECT_EQ(msg.message, (UINT)WM_QUIT) << byKey;
+        EXPECT_EQ(msg.wParam, 0u) << byKey;
+        EXPECT_FALSE(IsWindowVisible(dialog)) << byKey;
+    }
 }
 
 }  // namespace
