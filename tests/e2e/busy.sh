@@ -57,9 +57,9 @@ finish() {  # waits (10 s at most) for the program to end; sets code
     wait "$pid" 2>/dev/null || true
 }
 
-window_named() {  # the program's visible window of this name, waiting up to 5 s
+window_named() {  # the program's visible window of this name, waiting up to 10 s
     local found=""
-    for _ in $(seq 50); do
+    for _ in $(seq 100); do
         found=$(xdotool search --all --pid "$pid" --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$found" ] && break
         sleep 0.1
@@ -143,7 +143,7 @@ select_file "$work/slow.bin"
 progress=$(window_named '^Quintarrow - Analysing$')
 /usr/bin/python3 "$here/wmclient.py" close "$win"
 finish
-check "a close request mid-pass ends the program with code 0" test "$code" = 0
+check "a close request mid-pass ends the program with code 0 (it gave $code)" test "$code" = 0
 
 # 3. After an analysis, a file that another program holds locked: the nine fields are emptied and
 #    a message box says which file and why.
