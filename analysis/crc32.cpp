@@ -6,6 +6,11 @@
 
 #include "resource.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define CRC_HAVE_CLMUL 1
+#endif
+
 DWORD g_crcTable[256];
 
 static DWORD ReflectBits(DWORD value, int bits)
@@ -39,14 +44,14 @@ void BuildCrcTable(void)
     }
 }
 
-// The data pass takes eight bytes a step through eight tables derived from g_crcTable (entry k of
-// table n is the register after entry k and n zero bytes), which gives exactly the checksum of one
-// lookup per byte at several times its speed. The last bytes go one at a time.
-BOOL FormatCrc32Text(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+// Eight tables derived from g_crcTable: entry k of table n is the register after entry k and n
+// zero bytes, so eight bytes go through in one step with exactly the one-lookup result.
+static DWORD g_crcSlices[8][256];
+static LONG volatile g_crcSlicesReady;
+
+static void BuildCrcSlices(void)
 {
     DWORD slices[8][256];
-    DWORD crc = 0xFFFFFFFFu;
-    SIZE_T i = 0;
     int n, k;
 
     BuildCrcTable();
@@ -56,19 +61,177 @@ BOOL FormatCrc32Text(const BYTE* data, SIZE_T length, WCHAR* text, size_t capaci
         for (k = 0; k < 256; k++)
             slices[n][k] = (slices[n - 1][k] >> 8) ^ g_crcTable[slices[n - 1][k] & 0xFF];
     }
+    // Several passes may start at once: each builds the same values, and the flag is set last.
+    if (InterlockedCompareExchange(&g_crcSlicesReady, 0, 0) == 0) {
+        memcpy(g_crcSlices, slices, sizeof(slices));
+        InterlockedExchange(&g_crcSlicesReady, 1);
+    }
+}
+
+static DWORD UpdateCrcSliced(DWORD crc, const BYTE* data, SIZE_T length)
+{
+    SIZE_T i = 0;
 
     for (; length - i >= 8; i += 8) {
         const BYTE* p = data + i;
         DWORD low = crc ^ ((DWORD)p[0] | ((DWORD)p[1] << 8) | ((DWORD)p[2] << 16) | ((DWORD)p[3] << 24));
         DWORD high = (DWORD)p[4] | ((DWORD)p[5] << 8) | ((DWORD)p[6] << 16) | ((DWORD)p[7] << 24);
-        crc = slices[7][low & 0xFF] ^ slices[6][(low >> 8) & 0xFF] ^ slices[5][(low >> 16) & 0xFF] ^
-              slices[4][low >> 24] ^ slices[3][high & 0xFF] ^ slices[2][(high >> 8) & 0xFF] ^
-              slices[1][(high >> 16) & 0xFF] ^ slices[0][high >> 24];
+        crc = g_crcSlices[7][low & 0xFF] ^ g_crcSlices[6][(low >> 8) & 0xFF] ^ g_crcSlices[5][(low >> 16) & 0xFF] ^
+              g_crcSlices[4][low >> 24] ^ g_crcSlices[3][high & 0xFF] ^ g_crcSlices[2][(high >> 8) & 0xFF] ^
+              g_crcSlices[1][(high >> 16) & 0xFF] ^ g_crcSlices[0][high >> 24];
     }
     for (; i < length; i++)
-        crc = (crc >> 8) ^ g_crcTable[(crc ^ data[i]) & 0xFF];
+        crc = (crc >> 8) ^ g_crcSlices[0][(crc ^ data[i]) & 0xFF];
+    return crc;
+}
 
+#ifdef CRC_HAVE_CLMUL
+
+// Folding with carry-less multiplication. Sixteen bytes loaded little-endian hold 128 message
+// bits reflected (the first bit in time is bit 0). Moving a 128-bit value A = Ah*x^64 + Al
+// forward by F bits is A*x^F mod P = Ah*(x^(F+64) mod P) + Al*(x^F mod P); a reflected product
+// of two 64-bit values comes out one bit short, so the constants are x^(F+63) and x^(F-1)
+// mod P, reflected into 64 bits. They are derived here from the polynomial itself.
+static ULONGLONG ReflectedPowerOfX(int power)
+{
+    ULONGLONG r = 1;  // x^0, bit b standing for x^b
+    ULONGLONG reflected = 0;
+    int i;
+
+    for (i = 0; i < power; i++) {
+        r <<= 1;
+        if (r & 0x100000000ull)
+            r ^= 0x104C11DB7ull;
+    }
+    for (i = 0; i < 32; i++) {
+        if (r & ((ULONGLONG)1 << i))
+            reflected |= (ULONGLONG)1 << (63 - i);
+    }
+    return reflected;
+}
+
+typedef struct CRC_FOLD_KEYS {
+    ULONGLONG by512[2];  // four lanes of 16 bytes, each moved 64 bytes on
+    ULONGLONG by128[2];  // one lane moved 16 bytes on
+} CRC_FOLD_KEYS;
+
+static CRC_FOLD_KEYS g_foldKeys;
+static LONG volatile g_foldKeysReady;
+
+static void BuildFoldKeys(void)
+{
+    CRC_FOLD_KEYS keys;
+
+    keys.by512[0] = ReflectedPowerOfX(512 + 63);
+    keys.by512[1] = ReflectedPowerOfX(512 - 1);
+    keys.by128[0] = ReflectedPowerOfX(128 + 63);
+    keys.by128[1] = ReflectedPowerOfX(128 - 1);
+    if (InterlockedCompareExchange(&g_foldKeysReady, 0, 0) == 0) {
+        g_foldKeys = keys;
+        InterlockedExchange(&g_foldKeysReady, 1);
+    }
+}
+
+__attribute__((target("pclmul,sse2"))) static inline __m128i FoldLane(__m128i lane, __m128i keys, __m128i next)
+{
+    __m128i low = _mm_clmulepi64_si128(lane, keys, 0x00);
+    __m128i high = _mm_clmulepi64_si128(lane, keys, 0x11);
+    return _mm_xor_si128(_mm_xor_si128(low, high), next);
+}
+
+// Takes all whole 16-byte blocks of at least 64 bytes and gives the register after them; the
+// caller feeds the rest through the tables. The running register enters the first four bytes.
+__attribute__((target("pclmul,sse2"))) static DWORD UpdateCrcFolded(DWORD crc, const BYTE* data, SIZE_T length,
+                                                                    SIZE_T* taken)
+{
+    const __m128i keys512 = _mm_loadu_si128((const __m128i*)g_foldKeys.by512);
+    const __m128i keys128 = _mm_loadu_si128((const __m128i*)g_foldKeys.by128);
+    __m128i x0 = _mm_xor_si128(_mm_loadu_si128((const __m128i*)data), _mm_cvtsi32_si128((int)crc));
+    __m128i x1 = _mm_loadu_si128((const __m128i*)(data + 16));
+    __m128i x2 = _mm_loadu_si128((const __m128i*)(data + 32));
+    __m128i x3 = _mm_loadu_si128((const __m128i*)(data + 48));
+    SIZE_T done = 64;
+    BYTE last[16];
+    DWORD result = 0;
+    int i;
+
+    for (; length - done >= 64; done += 64) {
+        x0 = FoldLane(x0, keys512, _mm_loadu_si128((const __m128i*)(data + done)));
+        x1 = FoldLane(x1, keys512, _mm_loadu_si128((const __m128i*)(data + done + 16)));
+        x2 = FoldLane(x2, keys512, _mm_loadu_si128((const __m128i*)(data + done + 32)));
+        x3 = FoldLane(x3, keys512, _mm_loadu_si128((const __m128i*)(data + done + 48)));
+    }
+    x0 = FoldLane(x0, keys128, x1);
+    x0 = FoldLane(x0, keys128, x2);
+    x0 = FoldLane(x0, keys128, x3);
+    for (; length - done >= 16; done += 16)
+        x0 = FoldLane(x0, keys128, _mm_loadu_si128((const __m128i*)(data + done)));
+
+    // The 128 folded bits have the same remainder as everything before them: their register,
+    // from zero, is the register after all of it.
+    _mm_storeu_si128((__m128i*)last, x0);
+    for (i = 0; i < 16; i++)
+        result = (result >> 8) ^ g_crcSlices[0][(result ^ last[i]) & 0xFF];
+    *taken = done;
+    return result;
+}
+
+static BOOL CpuHasClmul(void)
+{
+    static LONG volatile known;  // 0 not asked yet, 1 no, 2 yes
+    LONG answer = InterlockedCompareExchange(&known, 0, 0);
+    if (answer == 0) {
+        __builtin_cpu_init();
+        answer = __builtin_cpu_supports("pclmul") ? 2 : 1;
+        InterlockedExchange(&known, answer);
+    }
+    return answer == 2;
+}
+
+#endif
+
+static BOOL g_crcFoldingAllowed = TRUE;
+
+void AllowCrcFolding(BOOL allowed)
+{
+    g_crcFoldingAllowed = allowed;
+}
+
+void PrepareCrc32(void)
+{
+    if (InterlockedCompareExchange(&g_crcSlicesReady, 0, 0) == 0)
+        BuildCrcSlices();
+#ifdef CRC_HAVE_CLMUL
+    if (InterlockedCompareExchange(&g_foldKeysReady, 0, 0) == 0)
+        BuildFoldKeys();
+#endif
+}
+
+DWORD UpdateCrc32(DWORD crc, const BYTE* data, SIZE_T length)
+{
+    PrepareCrc32();
+#ifdef CRC_HAVE_CLMUL
+    if (length >= 64 && g_crcFoldingAllowed && CpuHasClmul()) {
+        SIZE_T taken = 0;
+        crc = UpdateCrcFolded(crc, data, length, &taken);
+        data += taken;
+        length -= taken;
+    }
+#endif
+    return UpdateCrcSliced(crc, data, length);
+}
+
+BOOL FormatCrc32Value(DWORD crc, WCHAR* text, size_t capacity)
+{
     return swprintf_s(text, capacity, L"0x%X", (unsigned int)~crc) >= 0;
+}
+
+// The table is filled anew as every call of the analyser begins; the data pass then takes the
+// fastest way this processor offers, each giving exactly the one-lookup checksum.
+BOOL FormatCrc32Text(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+{
+    BuildCrcTable();
+    return FormatCrc32Value(UpdateCrc32(0xFFFFFFFFu, data, length), text, capacity);
 }
 
 DWORD ShowCrc32(HWND dialog, const BYTE* data, SIZE_T length)

@@ -32,11 +32,39 @@ static DWORD HashAllData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
     return 0;
 }
 
-DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+DWORD BeginDigest(ALG_ID algorithm, HCRYPTPROV* provider, HCRYPTHASH* hash)
+{
+    DWORD status;
+
+    *provider = 0;
+    *hash = 0;
+    if (!CryptAcquireContextW(provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
+        return StepError();
+    if (!CryptCreateHash(*provider, algorithm, 0, 0, hash)) {
+        status = StepError();
+        CryptReleaseContext(*provider, 0);
+        *provider = 0;
+        return status;
+    }
+    return 0;
+}
+
+DWORD HashMoreData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
+{
+    return HashAllData(hash, data, length);
+}
+
+void EndDigest(HCRYPTPROV provider, HCRYPTHASH hash)
+{
+    if (hash != 0)
+        CryptDestroyHash(hash);
+    if (provider != 0)
+        CryptReleaseContext(provider, 0);
+}
+
+DWORD FinishDigest(HCRYPTPROV provider, HCRYPTHASH hash, WCHAR* text, size_t capacity)
 {
     static const char hexDigits[] = "0123456789abcdef";
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
     BYTE digest[2048];
     DWORD digestLength = 0;
     WCHAR pair[2048];
@@ -44,23 +72,6 @@ DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR*
     DWORD i;
 
     memset(pair, 0, sizeof(pair));
-
-    if (!CryptAcquireContextW(&provider, NULL, NULL, PROV_RSA_AES, CRYPT_VERIFYCONTEXT))
-        return StepError();
-
-    if (!CryptCreateHash(provider, algorithm, 0, 0, &hash)) {
-        status = StepError();
-        CryptReleaseContext(provider, 0);
-        return status;
-    }
-
-    status = HashAllData(hash, data, length);
-    if (status != 0) {
-        CryptDestroyHash(hash);
-        CryptReleaseContext(provider, 0);
-        return status;
-    }
-
     digestLength = sizeof(digest);
     if (!CryptGetHashParam(hash, HP_HASHVAL, digest, &digestLength, 0)) {
         status = StepError();
@@ -73,10 +84,25 @@ DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR*
         }
         status = 0;
     }
-
-    CryptDestroyHash(hash);
-    CryptReleaseContext(provider, 0);
+    EndDigest(provider, hash);
     return status;
+}
+
+DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+{
+    HCRYPTPROV provider = 0;
+    HCRYPTHASH hash = 0;
+    DWORD status;
+
+    status = BeginDigest(algorithm, &provider, &hash);
+    if (status != 0)
+        return status;
+    status = HashAllData(hash, data, length);
+    if (status != 0) {
+        EndDigest(provider, hash);
+        return status;
+    }
+    return FinishDigest(provider, hash, text, capacity);
 }
 
 DWORD ShowDigest(HWND dialog, int control, ALG_ID algorithm, const BYTE* data, SIZE_T length)

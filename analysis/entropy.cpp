@@ -6,20 +6,52 @@
 
 #include "resource.h"
 
-BOOL FormatEntropyText(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+// Counts are kept in four interleaved 32-bit tables over runs of this many bytes, then added to
+// the 64-bit totals: consecutive equal bytes no longer wait on one another's increment, and no
+// table can wrap within a run.
+#define COUNT_RUN_SIZE (SIZE_T)0x40000000u
+
+static void CountRun(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
 {
-    // 64-bit counts: a file of 4 GiB or more of one byte value must not wrap its count.
-    ULONGLONG counts[256];
-    double n;
-    double h = 0.0;
-    SIZE_T i;
+    DWORD tables[4][256];
+    SIZE_T i = 0;
     int s;
 
-    memset(counts, 0, sizeof(counts));
-    for (i = 0; i < length; i++)
-        counts[data[i]]++;
+    memset(tables, 0, sizeof(tables));
+    for (; length - i >= 8; i += 8) {
+        ULONGLONG word;
+        memcpy(&word, data + i, 8);
+        tables[0][word & 0xFF]++;
+        tables[1][(word >> 8) & 0xFF]++;
+        tables[2][(word >> 16) & 0xFF]++;
+        tables[3][(word >> 24) & 0xFF]++;
+        tables[0][(word >> 32) & 0xFF]++;
+        tables[1][(word >> 40) & 0xFF]++;
+        tables[2][(word >> 48) & 0xFF]++;
+        tables[3][word >> 56]++;
+    }
+    for (; i < length; i++)
+        tables[0][data[i]]++;
+    for (s = 0; s < 256; s++)
+        counts[s] += (ULONGLONG)tables[0][s] + tables[1][s] + tables[2][s] + tables[3][s];
+}
 
-    n = (double)length;
+void CountBytes(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
+{
+    while (length > 0) {
+        SIZE_T run = length < COUNT_RUN_SIZE ? length : COUNT_RUN_SIZE;
+        CountRun(counts, data, run);
+        data += run;
+        length -= run;
+    }
+}
+
+BOOL FormatEntropyOfCounts(const ULONGLONG counts[256], ULONGLONG total, WCHAR* text, size_t capacity)
+{
+    double n = (double)total;
+    double h = 0.0;
+    int s;
+
     // The terms in this order and from value 0 upwards, so the text is the same on every run and
     // a file of one repeated value shows 0.00, never -0.00.
     for (s = 0; s < 256; s++) {
@@ -35,6 +67,16 @@ BOOL FormatEntropyText(const BYTE* data, SIZE_T length, WCHAR* text, size_t capa
     }
 
     return swprintf_s(text, capacity, L"%.2f", h) >= 0;
+}
+
+BOOL FormatEntropyText(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
+{
+    // 64-bit counts: a file of 4 GiB or more of one byte value must not wrap its count.
+    ULONGLONG counts[256];
+
+    memset(counts, 0, sizeof(counts));
+    CountBytes(counts, data, length);
+    return FormatEntropyOfCounts(counts, length, text, capacity);
 }
 
 void ShowEntropy(HWND dialog, const BYTE* data, SIZE_T length)

@@ -96,16 +96,16 @@ BENCHMARK_CAPTURE(Digest, SHA512, CALG_SHA_512)->Unit(benchmark::kMillisecond);
 void WholePass(benchmark::State& state)
 {
     static HWND dialog = bench::startHeadless();
-    static qtest::TempDir dir;
     std::string bytes(256u << 20, '\0');
     const std::vector<BYTE>& sample = data64MiB();
     for (size_t i = 0; i < bytes.size(); i++)
         bytes[i] = (char)sample[i % sample.size()];
-    const std::wstring path = qtest::wide(dir.write("pass.bin", bytes));
+    static bench::SampleFile file(bytes);
+    const std::wstring path = bench::wide(file.path());
 
     for (auto _ : state) {
         bench::analyse(dialog, path);
-        if (qtest::itemText(dialog, IDC_SIZE) != L"256 MB.")
+        if (bench::itemText(dialog, IDC_SIZE) != L"256 MB.")
             state.SkipWithError("the pass did not analyse the file");
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)bytes.size());

@@ -1,46 +1,116 @@
 #!/usr/bin/env bash
-# Times the Select pass (pass_once) against the coreutils digest tools on the same file, with
-# hyperfine when it is installed and with bash's time otherwise.
-#   bench/compare.sh BUILD_DIR [SIZE_MIB]
+# Times the program's whole Select pass (pass_once: the real code path, headless) against its
+# peers on one generated file: RHash computing the same six checksums in one process, the
+# coreutils digest tools one after another, and the limit, the slowest single `openssl dgst`
+# of the five digests. The commands run in turn (A B C ... A B C ...), ROUNDS times (5 by
+# default), and each one's median time and peak memory are printed, then the two ratios.
+#   bench/compare.sh BUILD_DIR [MiB]       (1024 MiB by default)
+#   CORES=2   runs everything on two cores (taskset)
+#   STREAM=1  runs the pass under an address-space limit (prlimit) that makes it stream the file
+#   ROUNDS=N  rounds of the commands (at least 5 is sensible on a busy machine)
 set -euo pipefail
 
-build=${1:?usage: compare.sh BUILD_DIR [SIZE_MIB]}
-size_mib=${2:-256}
+build=${1:?usage: compare.sh BUILD_DIR [MiB]}
+size_mib=${2:-1024}
+rounds=${ROUNDS:-5}
 runner="$build/bench/pass_once"
 [ -x "$runner" ] || { echo "no $runner: build the pass_once target first" >&2; exit 1; }
+for tool in rhash openssl /usr/bin/time python3 md5sum; do
+    command -v "$tool" >/dev/null || { echo "compare.sh needs $tool" >&2; exit 1; }
+done
+
+pin=()
+if [ -n "${CORES:-}" ]; then
+    last=$((CORES - 1))
+    pin=(taskset -c "0-$last")
+fi
+# The pass needs some 400 MiB of address space for its libraries and threads; this much more
+# leaves no room for a block of the whole file, only for the ring it streams through.
+stream_limit=$((640 * 1024 * 1024))
+limit=()
+if [ -n "${STREAM:-}" ]; then
+    [ "$size_mib" -ge 512 ] || { echo "STREAM=1 needs a file of 512 MiB or more" >&2; exit 1; }
+    limit=(prlimit --as="$stream_limit")
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 file="$work/sample.bin"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$file"
+head -c "$((64 * 1024 * 1024))" "$file" >"$work/prefix.bin"
 
+# ---------------------------------------------------------------------------------------------
 # The results must agree before their times mean anything.
-mapfile -t shown < <("$runner" "$file")
-i=3
-for tool in md5sum sha1sum sha256sum sha384sum sha512sum; do
-    peer=$("$tool" "$file" | cut -d' ' -f1)
-    [ "${shown[$i]}" = "$peer" ] || { echo "$tool disagrees: ${shown[$i]} vs $peer" >&2; exit 1; }
-    i=$((i + 1))
+mapfile -t shown < <("${limit[@]}" "$runner" "$file")
+read -r crc md5 sha1 sha256 sha384 sha512 < <(rhash --printf '%c %m %h %{sha-256} %{sha-384} %{sha-512}\n' "$file")
+agree() {  # what we show, what a peer says, the peer's name
+    [ "$1" = "$2" ] || { echo "$3 disagrees: ours $1, theirs $2" >&2; exit 1; }
+}
+names=(md5 sha1 sha256 sha384 sha512)
+peers=("$md5" "$sha1" "$sha256" "$sha384" "$sha512")
+for i in 0 1 2 3 4; do
+    agree "${shown[$((3 + i))]}" "${peers[$i]}" "rhash ${names[$i]}"
+    agree "${shown[$((3 + i))]}" "$("${names[$i]}sum" "$file" | cut -d' ' -f1)" "${names[$i]}sum"
+    agree "${shown[$((3 + i))]}" "$(openssl dgst -"${names[$i]}" -r "$file" | cut -d' ' -f1)" "openssl ${names[$i]}"
 done
-echo "results agree with the coreutils tools on $size_mib MiB"
+agree "${shown[9]}" "0x$(printf '%X' "0x$crc")" "rhash crc32"
+agree "${shown[9]}" "$(python3 -c 'import sys, zlib
+crc = 0
+with open(sys.argv[1], "rb") as f:
+    for piece in iter(lambda: f.read(1 << 24), b""):
+        crc = zlib.crc32(piece, crc)
+print("0x%X" % crc)' "$file")" "zlib crc32"
+# The entropy by an independent count, over the first 64 MiB (counting a GiB in Python is slow).
+mapfile -t prefix_shown < <("$runner" "$work/prefix.bin")
+agree "${prefix_shown[8]}" "$(python3 -c 'import collections, math, sys
+data = open(sys.argv[1], "rb").read()
+counts = collections.Counter(data)
+h = 0.0
+for v in range(256):
+    if counts[v]:
+        p = counts[v] / len(data)
+        h -= math.log(p) / math.log(2.0) * p
+print("%.2f" % h)' "$work/prefix.bin")" "python entropy"
+echo "results agree with rhash, coreutils, openssl, zlib and an independent entropy on $size_mib MiB"
 
-all_five="md5sum '$file' >/dev/null; sha1sum '$file' >/dev/null; sha256sum '$file' >/dev/null; sha384sum '$file' >/dev/null; sha512sum '$file' >/dev/null"
-commands=("'$runner' '$file'" "md5sum '$file'" "sha1sum '$file'" "sha256sum '$file'" "sha384sum '$file'"
-          "sha512sum '$file'" "$all_five")
-names=("quintarrow pass (9 results)" "md5sum" "sha1sum" "sha256sum" "sha384sum" "sha512sum"
-       "the five *sum tools one after another")
+# ---------------------------------------------------------------------------------------------
+labels=(ours rhash coreutils openssl-md5 openssl-sha1 openssl-sha256 openssl-sha384 openssl-sha512)
+run() {  # one command by its label
+    case "$1" in
+        ours) "${limit[@]}" "$runner" "$file" ;;
+        rhash) rhash --crc32 --md5 --sha1 --sha256 --sha384 --sha512 "$file" ;;
+        coreutils) md5sum "$file"; sha1sum "$file"; sha256sum "$file"; sha384sum "$file"; sha512sum "$file" ;;
+        openssl-*) openssl dgst -"${1#openssl-}" "$file" ;;
+    esac
+}
+export -f run
+export file runner
+declare -A times peaks
+cat "$file" >/dev/null  # into the page cache
+for label in "${labels[@]}"; do run "$label" >/dev/null; done  # one warm-up each
+for ((r = 0; r < rounds; r++)); do
+    for label in "${labels[@]}"; do
+        out=$( { "${pin[@]}" /usr/bin/time -f '%e %M' bash -c "$(declare -p limit); $(declare -f run); run $label" >/dev/null; } 2>&1 | tail -n 1)
+        times[$label]+="${out% *} "
+        peaks[$label]+="${out#* } "
+    done
+done
 
-if command -v hyperfine >/dev/null; then
-    args=()
-    for k in "${!commands[@]}"; do
-        args+=(--command-name "${names[$k]}" "${commands[$k]}")
-    done
-    hyperfine --warmup 1 --runs "${RUNS:-5}" --output=null "${args[@]}"
-else
-    for k in "${!commands[@]}"; do
-        echo "== ${names[$k]}"
-        bash -c "${commands[$k]} >/dev/null" # warm the page cache
-        TIMEFORMAT="   %R s real, %U s user, %S s system"
-        time bash -c "${commands[$k]} >/dev/null"
-    done
-fi
+median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+echo
+echo "machine: $(nproc) cores${CORES:+, run on $CORES}, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
+echo "sha instructions: $(grep -qw sha_ni /proc/cpuinfo && echo yes || echo no); file: $size_mib MiB; rounds: $rounds${STREAM:+; the pass streamed under prlimit --as=$((stream_limit >> 20))M}"
+printf '%-16s %10s %14s\n' command 'median s' 'peak MiB'
+declare -A med
+slowest=0
+for label in "${labels[@]}"; do
+    med[$label]=$(echo "${times[$label]}" | median)
+    peak=$(echo "${peaks[$label]}" | median)
+    printf '%-16s %10.2f %14.0f\n' "$label" "${med[$label]}" "$(awk -v k="$peak" 'BEGIN { print k / 1024 }')"
+    case "$label" in openssl-*)
+        if awk -v a="${med[$label]}" -v b="$slowest" 'BEGIN { exit !(a > b) }'; then slowest=${med[$label]}; slowest_label=$label; fi ;;
+    esac
+done
+echo "limit: $slowest_label"
+awk -v o="${med[ours]}" -v r="${med[rhash]}" 'BEGIN { printf "ours/rhash %.2f\n", o / r }'
+awk -v o="${med[ours]}" -v l="$slowest" 'BEGIN { printf "ours/limit %.2f\n", o / l }'

@@ -13,8 +13,8 @@ int main(int argc, char** argv)
     HWND dialog = bench::startHeadless();
     if (dialog == nullptr)
         return 1;
-    bench::analyse(dialog, qtest::wide(argv[1]));
+    bench::analyse(dialog, bench::wide(argv[1]));
     for (const std::wstring& text : bench::fields(dialog))
-        std::printf("%s\n", qtest::narrow(text).c_str());
+        std::printf("%s\n", bench::narrow(text).c_str());
     return 0;
 }

@@ -1,14 +1,20 @@
 // Runs the program's Select pass headless: the null view, the main dialog as start-up makes it,
-// and a scripted choice of the file.
+// and a scripted choice of the file. Needs only the program and the layer, not the tests.
 #pragma once
 
+#include <unistd.h>
+
 #include <array>
+#include <cstdio>
 #include <string>
 
 #include "analysis.h"
+#include "app.h"
+#include "common/utf8.h"
+#include "globals.h"
 #include "resource.h"
-#include "support.h"
 #include "testing.h"
+#include "user32/model.h"
 #include "view/backend.h"
 
 namespace bench {
@@ -16,8 +22,29 @@ namespace bench {
 inline HWND startHeadless()
 {
     view::install(view::makeNullBackend());
-    qtest::resetProgram();
-    return qtest::createMainDialog();
+    platform::testing::resetWindows();
+    g_instance = user32::moduleInstance();
+    g_mainDialog = CreateDialogParamW(g_instance, MAKEINTRESOURCEW(IDD_MAIN), nullptr, MainDlgProc, 0);
+    if (g_mainDialog != nullptr)
+        ShowWindow(g_mainDialog, SW_SHOWNORMAL);
+    return g_mainDialog;
+}
+
+inline std::wstring wide(const std::string& text)
+{
+    return platform::widen(text);
+}
+
+inline std::string narrow(const std::wstring& text)
+{
+    return platform::narrow(text);
+}
+
+inline std::wstring itemText(HWND dialog, int id)
+{
+    WCHAR text[DIGEST_TEXT_SIZE] = {0};
+    GetDlgItemTextW(dialog, id, text, DIGEST_TEXT_SIZE);
+    return text;
 }
 
 inline void analyse(HWND dialog, const std::wstring& path)
@@ -33,8 +60,39 @@ inline std::array<std::wstring, 10> fields(HWND dialog)
                          IDC_SHA256, IDC_SHA384, IDC_SHA512, IDC_ENTROPY, IDC_CRC32};
     std::array<std::wstring, 10> shown;
     for (int i = 0; i < 10; i++)
-        shown[i] = qtest::itemText(dialog, ids[i]);
+        shown[i] = itemText(dialog, ids[i]);
     return shown;
 }
+
+// A file of the given bytes in a fresh temporary folder, removed with it.
+class SampleFile {
+public:
+    explicit SampleFile(const std::string& bytes)
+    {
+        char folder[] = "/tmp/quintarrow-bench-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return;
+        folder_ = folder;
+        path_ = folder_ + "/sample.bin";
+        if (FILE* f = std::fopen(path_.c_str(), "wb")) {
+            std::fwrite(bytes.data(), 1, bytes.size(), f);
+            std::fclose(f);
+        }
+    }
+    ~SampleFile()
+    {
+        if (path_.empty())
+            return;
+        unlink(path_.c_str());
+        rmdir(folder_.c_str());
+    }
+    SampleFile(const SampleFile&) = delete;
+    SampleFile& operator=(const SampleFile&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    std::string folder_;
+    std::string path_;
+};
 
 }  // namespace bench

@@ -15,6 +15,9 @@ namespace platform::testing {
 // Several faults may be queued; each is used once.
 void failNext(const char* function, DWORD error);
 void clearFaults();
+// Calls made on behalf of one algorithm are also named with it, so that a fault can pick one of
+// several digests that run at the same time: "CryptCreateHash:CALG_MD5",
+// "CryptHashData:CALG_SHA_256", "CryptGetHashParam:CALG_SHA_512".
 
 // The next system call of that name made inside the layer (for instance "rename" while a file
 // is replaced) fails with the given errno, as the kernel would have refused it.
@@ -65,5 +68,12 @@ void resetWindows();
 // handler may post messages (or a quit). Without one, the null backend waits for ever, as a
 // headless program with nobody at it does.
 void setIdleHandler(std::function<void()> handler);
+
+// What the null backend does each time the program waits with a time-out (a busy command that
+// serves its queue while workers run): the handler may post messages, press buttons or quit.
+void setBusyWaitHandler(std::function<void()> handler);
+
+// The cursor that the program last set is the wait cursor.
+bool waitCursorShown();
 
 }  // namespace platform::testing

@@ -58,6 +58,11 @@
 #define IDC_ATTR_ENCRYPTED 1020
 #define IDC_ATTR_NORMAL 1021
 
+// Progress dialog of a long analysis
+#define IDD_PROGRESS 132
+#define IDC_PROGRESS_TEXT 1030
+#define IDC_PROGRESS_BAR 1031
+
 #ifndef IDC_STATIC
 #define IDC_STATIC (-1)
 #endif

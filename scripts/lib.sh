@@ -10,6 +10,8 @@ TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xcl
 TEST_PACKAGES+=(dbus-x11)
 # The Clang build, the .deb (dpkg-shlibdeps), the validators of the desktop files, the XDND client.
 TEST_PACKAGES+=(clang dpkg-dev desktop-file-utils appstream python3-xlib)
+# The benchmarks' peers and the end-to-end run's window-manager ping.
+TEST_PACKAGES+=(rhash hyperfine openssl time python3 python3-xlib)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

@@ -147,8 +147,20 @@ BOOL CryptAcquireContextW(HCRYPTPROV* phProv, LPCWSTR szContainer, LPCWSTR /*szP
     return TRUE;
 }
 
+// The name by which a test's fault picks one algorithm's calls ("CryptHashData:CALG_SHA_256").
+static const char* algorithmKey(ALG_ID algorithm) {
+    switch (algorithm) {
+    case CALG_MD5: return "CALG_MD5";
+    case CALG_SHA1: return "CALG_SHA1";
+    case CALG_SHA_256: return "CALG_SHA_256";
+    case CALG_SHA_384: return "CALG_SHA_384";
+    case CALG_SHA_512: return "CALG_SHA_512";
+    default: return "";
+    }
+}
+
 BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFlags, HCRYPTHASH* phHash) {
-    if (platform::seams::fails("CryptCreateHash")) return FALSE;
+    if (platform::seams::fails("CryptCreateHash", algorithmKey(Algid))) return FALSE;
     if (phHash == nullptr) return fail(ERROR_INVALID_PARAMETER, FALSE);
     *phHash = 0;
     if (!tables().hasProvider(hProv)) return fail(NTE_BAD_UID, FALSE);
@@ -170,8 +182,8 @@ BOOL CryptCreateHash(HCRYPTPROV hProv, ALG_ID Algid, HCRYPTKEY hKey, DWORD dwFla
 }
 
 BOOL CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD dwDataLen, DWORD dwFlags) {
-    if (platform::seams::fails("CryptHashData")) return FALSE;
     const auto hash = tables().findHash(hHash);
+    if (platform::seams::fails("CryptHashData", hash ? algorithmKey(hash->algorithm) : "")) return FALSE;
     if (!hash) return fail(NTE_BAD_HASH, FALSE);
     if (dwFlags != 0) return fail(NTE_BAD_FLAGS, FALSE);
     if (hash->finished) return fail(NTE_BAD_HASH_STATE, FALSE);
@@ -182,8 +194,8 @@ BOOL CryptHashData(HCRYPTHASH hHash, const BYTE* pbData, DWORD dwDataLen, DWORD 
 }
 
 BOOL CryptGetHashParam(HCRYPTHASH hHash, DWORD dwParam, BYTE* pbData, DWORD* pdwDataLen, DWORD dwFlags) {
-    if (platform::seams::fails("CryptGetHashParam")) return FALSE;
     const auto hash = tables().findHash(hHash);
+    if (platform::seams::fails("CryptGetHashParam", hash ? algorithmKey(hash->algorithm) : "")) return FALSE;
     if (!hash) return fail(NTE_BAD_HASH, FALSE);
     if (dwFlags != 0) return fail(NTE_BAD_FLAGS, FALSE);
     if (pdwDataLen == nullptr) return fail(ERROR_INVALID_PARAMETER, FALSE);

@@ -1,10 +1,13 @@
 // Queued faults and call hooks for the layer's test seams.
 #include "common/seams.h"
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "testing.h"
 
@@ -25,23 +28,48 @@ struct Hook {
     std::function<void()> action;
 };
 
-// Worker threads reach the seams too (a type lookup off the window thread), so every queue is
-// guarded; a hook runs outside the lock, since it may block or end the process.
-std::mutex g_lock;
+// Worker threads reach the seams too (the pass's analysers, a type lookup off the window thread)
+// while a test queues on the main one, so every queue is guarded.
+struct Seams {
+    std::mutex lock;
+    std::deque<Fault> faults;
+    std::deque<SystemFault> systemFaults;
+    std::deque<Hook> hooks;
+};
 
-std::deque<Fault>& faults() {
-    static std::deque<Fault> queue;
-    return queue;
+Seams& state() {
+    static auto* instance = new Seams;  // never destroyed: a late worker may still ask
+    return *instance;
 }
 
-std::deque<SystemFault>& systemFaults() {
-    static std::deque<SystemFault> queue;
-    return queue;
+// A hook runs outside the lock, since it may block or end the process.
+void runHook(const char* function) {
+    std::function<void()> action;
+    {
+        auto& s = state();
+        std::lock_guard lock(s.lock);
+        for (auto it = s.hooks.begin(); it != s.hooks.end(); ++it) {
+            if (it->function == function) {
+                action = std::move(it->action);
+                s.hooks.erase(it);
+                break;
+            }
+        }
+    }
+    if (action) action();
 }
 
-std::deque<Hook>& hooks() {
-    static std::deque<Hook> queue;
-    return queue;
+bool takeFault(const std::string& name) {
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    for (auto it = s.faults.begin(); it != s.faults.end(); ++it) {
+        if (it->function == name) {
+            SetLastError(it->error);
+            s.faults.erase(it);
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -49,42 +77,32 @@ std::deque<Hook>& hooks() {
 namespace platform::seams {
 
 bool fails(const char* function) {
-    std::function<void()> action;
-    {
-        std::lock_guard<std::mutex> lock(g_lock);
-        auto& pending = hooks();
-        for (auto it = pending.begin(); it != pending.end(); ++it) {
-            if (it->function == function) {
-                action = std::move(it->action);
-                pending.erase(it);
-                break;
-            }
-        }
-    }
-    if (action) action();
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto& queue = faults();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (it->function == function) {
-            SetLastError(it->error);
-            queue.erase(it);
-            return true;
-        }
-    }
-    return false;
+    runHook(function);
+    return takeFault(function);
+}
+
+bool fails(const char* function, const char* key) {
+    runHook(function);
+    return takeFault(std::string(function) + ":" + key) || takeFault(function);
 }
 
 int systemFault(const char* call) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    auto& queue = systemFaults();
-    for (auto it = queue.begin(); it != queue.end(); ++it) {
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    for (auto it = s.systemFaults.begin(); it != s.systemFaults.end(); ++it) {
         if (it->call == call) {
             const int error = it->error;
-            queue.erase(it);
+            s.systemFaults.erase(it);
             return error;
         }
     }
     return 0;
+}
+
+void delayRead() {
+    const char* text = std::getenv("QUINTARROW_TEST_READ_DELAY_MS");
+    const long delay = text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
 }  // namespace platform::seams
@@ -92,25 +110,29 @@ int systemFault(const char* call) {
 namespace platform::testing {
 
 void failNext(const char* function, DWORD error) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    faults().push_back({function, error});
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    s.faults.push_back({function, error});
 }
 
 void failNextSystemCall(const char* call, int error) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    systemFaults().push_back({call, error});
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    s.systemFaults.push_back({call, error});
 }
 
 void onNextCall(const char* function, std::function<void()> action) {
-    std::lock_guard<std::mutex> lock(g_lock);
-    hooks().push_back({function, std::move(action)});
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    s.hooks.push_back({function, std::move(action)});
 }
 
 void clearFaults() {
-    std::lock_guard<std::mutex> lock(g_lock);
-    faults().clear();
-    systemFaults().clear();
-    hooks().clear();
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    s.faults.clear();
+    s.systemFaults.clear();
+    s.hooks.clear();
 }
 
 }  // namespace platform::testing

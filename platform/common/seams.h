@@ -6,10 +6,19 @@
 namespace platform::seams {
 
 // True when a fault is queued for this function; the fault's error is then the last error.
-// A hook queued for the function runs first.
+// A hook queued for the function runs first. Safe to ask from any thread.
 bool fails(const char* function);
+
+// The same for a call made on behalf of one party (an algorithm, for instance): a fault queued as
+// "function:key" fails only that party's call, one queued as "function" the next call of anyone.
+bool fails(const char* function, const char* key);
 
 // The errno that the next system call of this name ("rename") is to fail with, or 0.
 int systemFault(const char* call);
+
+// Test seam for the end-to-end run: with QUINTARROW_TEST_READ_DELAY_MS set in the environment,
+// every read first sleeps that many milliseconds, so that a small file takes a while to analyse.
+// The variable is read at each call, so a test may set it for one pass.
+void delayRead();
 
 }  // namespace platform::seams

@@ -12,6 +12,7 @@
 #include "common/folders.h"
 #include "common/seams.h"
 #include "kernel32/handles.h"
+#include "kernel32/threads.h"
 #include "kernel32/paths.h"
 #include "kernel32/sharing.h"
 
@@ -210,6 +211,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
               LPOVERLAPPED lpOverlapped) {
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = 0;
     if (platform::seams::fails("ReadFile")) return FALSE;
+    platform::seams::delayRead();
     if (lpOverlapped != nullptr || (lpBuffer == nullptr && nNumberOfBytesToRead != 0)) {
         return fail(ERROR_INVALID_PARAMETER, FALSE);
     }
@@ -307,6 +309,7 @@ DWORD GetFileSize(HANDLE hFile, LPDWORD lpFileSizeHigh) {
 }
 
 BOOL CloseHandle(HANDLE hObject) {
+    if (kernel32::closeSyncObject(hObject)) return TRUE;  // an event or a thread
     // A close that is made to fail still closes: the caller could do nothing else with the
     // handle, and keeping it would only leak the descriptor.
     auto file = kernel32::removeHandle(hObject);

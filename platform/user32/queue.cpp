@@ -5,6 +5,7 @@
 
 #include "user32/input.h"
 #include "user32/internal.h"
+#include "user32/wait.h"
 
 namespace user32 {
 
@@ -231,6 +232,11 @@ void click(HWND control) {
 
 void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
     Window* top = find(topLevel);
+    if (top != nullptr && !top->enabled && down && vk == VK_F4 && (modifiers & kAlt) && busyCursorShown()) {
+        // Alt+F4 on a window disabled by the program's own work is a close request all the same.
+        PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return;
+    }
     if (top == nullptr || !top->enabled) return;
     HWND target = topLevel;
     if (Window* f = find(top->focus); f != nullptr && f->parent == topLevel && enabledForInput(top->focus))
@@ -248,6 +254,9 @@ void key(HWND topLevel, UINT vk, unsigned modifiers, wchar_t ch, bool down) {
 
 void closeRequest(HWND topLevel) {
     if (enabledForInput(topLevel)) postInput(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+    // A window that the program disabled while it works, under the wait cursor, still hears that
+    // the person (or the session) wants it closed: the busy command sees it and stops.
+    else if (find(topLevel) != nullptr && busyCursorShown()) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void mouse(HWND control, UINT message, int x, int y, WPARAM keys) {

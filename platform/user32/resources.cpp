@@ -5,6 +5,7 @@
 #include "common/utf8.h"
 #include "user32/internal.h"
 #include "user32/resfile.h"
+#include "user32/wait.h"
 
 namespace user32 {
 
@@ -100,6 +101,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
 
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr && name == IDC_ARROW) return reinterpret_cast<HCURSOR>(&user32::g_systemCursor);
+    if (instance == nullptr && name == IDC_WAIT) return user32::waitCursor();
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }

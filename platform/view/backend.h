@@ -100,6 +100,14 @@ public:
 
     // Runs a modal message box; gives the identifier of the button pressed (IDOK, IDCANCEL ...).
     virtual int runMessageBox(const MessageBoxRequest& request) = 0;
+
+    // Blocks until a person's input may have reached the queue, wake() is called or the time is
+    // up, whichever comes first. (A backend without it returns at once, and its waits spin.)
+    virtual void waitForInputFor(DWORD /*milliseconds*/) {}
+    // Ends a wait of the window thread from any other thread.
+    virtual void wake() {}
+    // The program shows the wait cursor over its windows, or the usual cursor again.
+    virtual void busyCursor(bool /*busy*/) {}
 };
 
 // The backend in use. install() takes the first one; a test may install a fresh null backend.

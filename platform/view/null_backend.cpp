@@ -2,7 +2,11 @@
 // shortcut menus from a script, and serves tests and headless runs.
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 
 #include "testing.h"
 #include "user32/model.h"
@@ -63,6 +67,11 @@ std::function<void()>& idleHandler() {
     return handler;
 }
 
+std::function<void()>& busyWaitHandler() {
+    static std::function<void()> handler;
+    return handler;
+}
+
 class NullBackend final : public view::Backend {
 public:
     const char* name() const override { return "null"; }
@@ -101,6 +110,23 @@ public:
         pause();  // nobody is at a headless program: it waits as a real one would
     }
 
+    void waitForInputFor(DWORD milliseconds) override {
+        DWORD wait = milliseconds;
+        if (busyWaitHandler()) {
+            busyWaitHandler()();
+            wait = std::min<DWORD>(wait, 10);  // what the handler posted is taken soon
+        }
+        std::unique_lock lock(wakeMutex_);
+        wakeChanged_.wait_for(lock, std::chrono::milliseconds(wait), [this] { return woken_; });
+        woken_ = false;
+    }
+
+    void wake() override {
+        std::lock_guard lock(wakeMutex_);
+        woken_ = true;
+        wakeChanged_.notify_all();
+    }
+
     bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
         auto& s = seen();
         s.save = request.save;
@@ -125,6 +151,11 @@ public:
         boxAnswers().pop_front();
         return answer;
     }
+
+private:
+    std::mutex wakeMutex_;
+    std::condition_variable wakeChanged_;
+    bool woken_ = false;
 };
 
 }  // namespace
@@ -149,6 +180,7 @@ void clearFileScript() {
 }
 const FileDialogSeen& lastFileDialog() { return seen(); }
 void setIdleHandler(std::function<void()> handler) { idleHandler() = std::move(handler); }
+void setBusyWaitHandler(std::function<void()> handler) { busyWaitHandler() = std::move(handler); }
 const std::vector<MessageBoxSeen>& messageBoxes() { return boxes(); }
 void scriptMessageBoxAnswer(int answer) { boxAnswers().push_back(answer); }
 void clearMessageBoxes() {

@@ -3,8 +3,10 @@
 // key goes to the model's queue, and the model decides.
 #include "view/qt_backend.h"
 
+#include <algorithm>
 #include <clocale>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -20,6 +22,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <vector>
 
@@ -127,6 +130,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
     installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    dispatcher_ = QAbstractEventDispatcher::instance();
     g_active = this;
 }
 
@@ -588,6 +592,29 @@ void QtBackend::waitForInput() {
     for (QPointer<QWidget>& widget : doomed_) delete widget.data();
     doomed_.clear();
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::waitForInputFor(DWORD milliseconds) {
+    for (QPointer<QWidget>& widget : doomed_) delete widget.data();
+    doomed_.clear();
+    // Qt waits for its next event; the timer is one, and wake() ends the wait as well.
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(std::min<DWORD>(milliseconds, 0x7FFFFFFF)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtBackend::wake() {
+    if (dispatcher_ != nullptr) dispatcher_->wakeUp();
+}
+
+void QtBackend::busyCursor(bool busy) {
+    if (busy == busyCursor_) return;
+    busyCursor_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 bool QtBackend::runFileDialog(const FileDialogRequest& request, std::wstring& chosen) {

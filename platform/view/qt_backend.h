@@ -10,6 +10,7 @@
 
 #include "view/backend.h"
 
+class QAbstractEventDispatcher;
 class QApplication;
 class QKeyEvent;
 class QWidget;
@@ -45,6 +46,9 @@ public:
     void waitForInput() override;
     bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
     int runMessageBox(const MessageBoxRequest& request) override;
+    void waitForInputFor(DWORD milliseconds) override;
+    void wake() override;
+    void busyCursor(bool busy) override;
 
     // The widget that draws a window or control, or null.
     QWidget* widgetOf(HWND hwnd) const;
@@ -68,6 +72,8 @@ private:
     std::vector<QPointer<QWidget>> doomed_;  // destroyed windows' widgets, deleted before the next wait
     bool passThrough_ = false;     // an input method's composition is on its way to be drawn
     bool applyingFocus_ = false;   // the view moves the focus where the model put it
+    QAbstractEventDispatcher* dispatcher_ = nullptr;  // the window thread's, for wake()
+    bool busyCursor_ = false;
 };
 
 // The Qt backend in use, or null when another backend is installed.

@@ -6,6 +6,7 @@
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <map>
@@ -27,6 +29,8 @@
 #include "resource.h"
 #include "support.h"
 #include "testing.h"
+#include "user32/input.h"
+#include "user32/model.h"
 #include "view/backend.h"
 
 namespace {
@@ -145,6 +149,7 @@ class Pass : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        platform::testing::clearMessageBoxes();
         dialog = qtest::createMainDialog();
         ASSERT_NE(dialog, nullptr);
     }
@@ -175,11 +180,31 @@ protected:
         return shown;
     }
 
-    // Fields after a pass that got a new path but could not analyse it.
+    // Fields after a pass that got a new path but left the field as it was.
     static Fields pathOnly(Fields before, const std::wstring& path)
     {
         before[0] = path;
         return before;
+    }
+
+    // Fields after a pass that could not analyse the file: the new path and nothing beside it.
+    static Fields failed(const std::wstring& path)
+    {
+        Fields cleared;
+        cleared[0] = path;
+        return cleared;
+    }
+
+    // One message box, owned by the main dialog, named the file; the record is cleared for the
+    // next case.
+    void expectOneBoxNaming(const std::wstring& path, const std::string& context = "")
+    {
+        const auto& boxes = platform::testing::messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << context;
+        EXPECT_EQ(boxes[0].owner, dialog) << context;
+        EXPECT_NE(boxes[0].text.find(path), std::wstring::npos) << context;
+        EXPECT_EQ(boxes[0].text.find(L'\n'), std::wstring::npos) << context;
+        platform::testing::clearMessageBoxes();
     }
 
     HWND dialog = nullptr;
@@ -237,12 +262,11 @@ struct StepFault {
     DWORD error;
 };
 
-TEST_F(Pass, AFailingOpenSizeAllocationOrReadKeepsThePreviousResults)
+TEST_F(Pass, AFailingOpenSizeOrReadEmptiesTheResultsAndSaysWhy)
 {
     const StepFault faults[] = {
         {"CreateFileW", ERROR_SHARING_VIOLATION},
         {"GetFileSizeEx", ERROR_INVALID_HANDLE},
-        {"HeapAlloc", ERROR_NOT_ENOUGH_MEMORY},
         {"ReadFile", ERROR_READ_FAULT},
     };
     const Fields before = analyseFirst();
@@ -251,7 +275,8 @@ TEST_F(Pass, AFailingOpenSizeAllocationOrReadKeepsThePreviousResults)
     for (const StepFault& fault : faults) {
         failNext(fault.function, fault.error);
         const std::wstring path = analyse(second);
-        EXPECT_EQ(fields(), pathOnly(before, path)) << fault.function;
+        EXPECT_EQ(fields(), failed(path)) << fault.function;
+        expectOneBoxNaming(path, fault.function);
         EXPECT_EQ(openDescriptors(), descriptors) << fault.function;
         EXPECT_EQ(std::wstring(g_selectedPath), path) << fault.function;
         platform::testing::clearFaults();
@@ -261,21 +286,44 @@ TEST_F(Pass, AFailingOpenSizeAllocationOrReadKeepsThePreviousResults)
     }
 }
 
-TEST_F(Pass, AFailingDigestStepKeepsOnlyThatField)
+// The five digests run side by side, so each fault names the algorithm whose step it fails.
+TEST_F(Pass, AFailingDigestEmptiesOnlyItsFieldAndOneBoxNamesIt)
 {
-    const char* steps[] = {"CryptAcquireContextW", "CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
-    const Fields before = analyseFirst();
-    const std::string second = dir.write("second.bin", "");
-    for (const char* step : steps) {
-        // The first digest of the pass is MD5, so its field is the one left as it was.
-        failNext(step, NTE_FAIL);
-        const std::wstring path = analyse(second);
-        Fields expected = emptyResults(path);
-        expected[3] = before[3];
-        EXPECT_EQ(fields(), expected) << step;
-        analyse(qtest::narrow(before[0]));
-        ASSERT_EQ(fields(), before);
+    const struct {
+        const char* key;
+        size_t field;
+        const wchar_t* name;
+    } algorithms[] = {
+        {"CALG_MD5", 3, L"MD5"},         {"CALG_SHA1", 4, L"SHA-1"},      {"CALG_SHA_256", 5, L"SHA-256"},
+        {"CALG_SHA_384", 6, L"SHA-384"}, {"CALG_SHA_512", 7, L"SHA-512"},
+    };
+    const char* steps[] = {"CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
+    const std::string second = dir.write("second.txt", "abc");
+    const Fields good = abcResults(qtest::wide(second));
+    for (const auto& algorithm : algorithms) {
+        for (const char* step : steps) {
+            const std::string fault = std::string(step) + ":" + algorithm.key;
+            analyseFirst();
+            failNext(fault.c_str(), NTE_FAIL);
+            analyse(second);
+            Fields expected = good;
+            expected[algorithm.field] = L"";
+            EXPECT_EQ(fields(), expected) << fault;
+            expectOneBoxNaming(good[0], fault);
+            platform::testing::clearFaults();
+        }
     }
+    // Two failing digests still make one box, which names both.
+    failNext("CryptHashData:CALG_SHA1", NTE_FAIL);
+    failNext("CryptCreateHash:CALG_SHA_512", NTE_FAIL);
+    analyse(second);
+    ASSERT_EQ(platform::testing::messageBoxes().size(), 1u);
+    const std::wstring text = platform::testing::messageBoxes()[0].text;
+    EXPECT_NE(text.find(L"SHA-1"), std::wstring::npos) << qtest::narrow(text);
+    EXPECT_NE(text.find(L"SHA-512"), std::wstring::npos) << qtest::narrow(text);
+    EXPECT_EQ(fields()[4], L"");
+    EXPECT_EQ(fields()[7], L"");
+    EXPECT_EQ(fields()[5], good[5]);
 }
 
 TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
@@ -309,7 +357,7 @@ TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
 
 // Paths that are not regular files: the picker takes no folder, and the pass cannot open the
 // others. Each ends at once and changes nothing on disk.
-TEST_F(Pass, BadInputEndsAtThePickerOrTheOpen)
+TEST_F(Pass, BadInputEndsAtThePickerOrTheOpenWithAMessage)
 {
     const Fields before = analyseFirst();
 
@@ -334,7 +382,8 @@ TEST_F(Pass, BadInputEndsAtThePickerOrTheOpen)
     const size_t descriptors = openDescriptors();
     for (const std::string& path : {fifo, socketPath, std::string("/dev/zero")}) {
         const std::wstring wide = analyse(path);
-        EXPECT_EQ(fields(), pathOnly(before, wide)) << path;
+        EXPECT_EQ(fields(), failed(wide)) << path;
+        expectOneBoxNaming(wide, path);
         EXPECT_EQ(openDescriptors(), descriptors) << path;
         EXPECT_EQ(std::wstring(g_selectedPath), wide) << path;
         EXPECT_EQ(snapshot(dir.path()), disk) << path;
@@ -350,7 +399,8 @@ TEST_F(Pass, FileHeldOpenForWritingEndsAtTheOpen)
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(writer, INVALID_HANDLE_VALUE);
     const std::wstring wide = analyse(held);
-    EXPECT_EQ(fields(), pathOnly(before, wide));
+    EXPECT_EQ(fields(), failed(wide));
+    expectOneBoxNaming(wide);
     CloseHandle(writer);
 
     // Once the writer is gone the same file is analysed.
@@ -407,7 +457,8 @@ TEST_F(Pass, FileThatVanishesAfterTheChoiceEndsAtTheOpen)
     view::install(view::makeNullBackend());
 
     EXPECT_FALSE(fs::exists(doomed));
-    EXPECT_EQ(fields(), pathOnly(before, wide));
+    EXPECT_EQ(fields(), failed(wide));
+    expectOneBoxNaming(wide);
     EXPECT_EQ(std::wstring(g_selectedPath), wide);
 }
 
@@ -423,7 +474,8 @@ TEST_F(Pass, FileWithoutReadPermissionEndsAtTheOpen)
     auto check = [&]() {
         scriptFileChoice(wide);
         RunAnalysisPass(dialog);
-        return fields() == pathOnly(before, wide) && std::wstring(g_selectedPath) == wide;
+        return fields() == failed(wide) && std::wstring(g_selectedPath) == wide &&
+               platform::testing::messageBoxes().size() == 1;
     };
 
     if (geteuid() != 0) {
@@ -496,55 +548,264 @@ TEST_F(Pass, ShortReadAnalysesTheBytesDelivered)
     EXPECT_EQ(shown[9], crcByGzip(path));
 }
 
-// A file larger than any block the heap can give: the pass ends with the previous results.
-TEST_F(Pass, FileLargerThanMemoryKeepsThePreviousResults)
+// The nine results by the serial analysers over the bytes in memory, and the CRC-32 by one table
+// lookup a byte: what every way of running the pass must give.
+Fields serialResults(const std::wstring& path, const std::string& bytes)
 {
-    const Fields before = analyseFirst();
-    const std::string huge = dir.file("huge.bin");
-    int fd = open(huge.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    const bool sized = ftruncate(fd, 8ll << 40) == 0;
-    close(fd);
-    if (!sized)
-        GTEST_SKIP() << "this file system holds no sparse file of 8 TiB";
-    const Snapshot disk = snapshot(dir.path());
-
-    const std::wstring wide = analyse(huge);
-    EXPECT_EQ(fields(), pathOnly(before, wide));
-    EXPECT_EQ(snapshot(dir.path()), disk);
+    const BYTE* data = reinterpret_cast<const BYTE*>(bytes.data());
+    const ALG_ID algorithms[5] = {CALG_MD5, CALG_SHA1, CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
+    Fields shown;
+    WCHAR text[DIGEST_TEXT_SIZE] = {0};
+    shown[0] = path;
+    FormatSizeText(bytes.size(), text, DIGEST_TEXT_SIZE);
+    shown[1] = text;
+    FormatExtText(path.c_str(), text, DIGEST_TEXT_SIZE);
+    shown[2] = text;
+    for (size_t i = 0; i < 5; i++) {
+        EXPECT_EQ(FormatDigestText(algorithms[i], data, bytes.size(), text, DIGEST_TEXT_SIZE), 0u);
+        shown[3 + i] = text;
+    }
+    FormatEntropyText(data, bytes.size(), text, DIGEST_TEXT_SIZE);
+    shown[8] = text;
+    BuildCrcTable();
+    DWORD crc = 0xFFFFFFFFu;
+    for (BYTE b : bytes)
+        crc = (crc >> 8) ^ g_crcTable[(crc ^ b) & 0xFF];
+    swprintf(text, DIGEST_TEXT_SIZE, L"0x%X", ~crc);
+    shown[9] = text;
+    return shown;
 }
 
-// 4 GiB of holes and 100 bytes: every result covers the whole file, not its size modulo 2^32.
-TEST_F(Pass, FileOfMoreThan4GiBIsAnalysedWhole)
+std::string randomBytes(size_t size, unsigned seed)
 {
-    const std::string path = dir.file("big.bin");
-    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, 4ll << 30), 0);
-    std::string tail(100, '\0');
-    for (size_t i = 0; i < tail.size(); i++)
-        tail[i] = (char)(i * 7 + 1);
-    ASSERT_EQ(pwrite(fd, tail.data(), tail.size(), 4ll << 30), (ssize_t)tail.size());
-    close(fd);
-    const Snapshot disk = snapshot(dir.path());
+    std::string bytes(size, '\0');
+    for (char& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = (char)(seed >> 16);
+    }
+    return bytes;
+}
 
-    // The independent tools run while the pass does.
-    const char* tools[] = {"md5sum", "sha1sum", "sha256sum", "sha384sum", "sha512sum"};
-    std::vector<std::future<std::wstring>> expected;
-    for (const char* tool : tools)
-        expected.push_back(std::async(std::launch::async, digestByTool, std::string(tool), path));
-    std::future<std::wstring> crc = std::async(std::launch::async, crcByGzip, path);
+// Ways of running the pass: the whole file in one block read in its usual pieces; small pieces,
+// so that the workers follow the read through many of them; and a ring of small pieces, as when
+// the heap refuses a block for the whole file.
+struct PassMode {
+    const char* name;
+    DWORD pieceSize;
+    ULONGLONG wholeBlockLimit;
+};
+const PassMode kModes[] = {{"whole", 0, 0}, {"overlapped", 4096, 0}, {"streamed", 4096, 1}};
 
-    const std::wstring wide = analyse(path);
-    const Fields shown = fields();
-    EXPECT_EQ(shown[0], wide);
-    EXPECT_EQ(shown[1], L"4 GB.");
-    EXPECT_EQ(shown[2], L"bin");
-    for (size_t i = 0; i < expected.size(); i++)
-        EXPECT_EQ(shown[3 + i], expected[i].get()) << tools[i];
-    EXPECT_EQ(shown[8], L"0.00");
-    EXPECT_EQ(shown[9], crc.get());
-    EXPECT_EQ(snapshot(dir.path()), disk);
+class PassModes : public Pass {
+protected:
+    void TearDown() override
+    {
+        SetPassPieceSize(0);
+        SetPassWholeBlockLimit(0);
+    }
+};
+
+TEST_F(PassModes, EveryWayGivesTheSerialResults)
+{
+    std::string values;
+    for (int v = 0; v < 256; v++)
+        values.push_back((char)v);
+    const std::pair<const char*, std::string> files[] = {
+        {"empty", ""},
+        {"one byte", "\xff"},
+        {"a piece less one", randomBytes(4095, 1)},
+        {"a piece", randomBytes(4096, 2)},
+        {"a piece and one", randomBytes(4097, 3)},
+        {"100,000 zeros", std::string(100000, '\0')},
+        {"the 256 byte values", values},
+        {"10 MB of random bytes", randomBytes(10000000, 4)},
+    };
+    const size_t descriptors = openDescriptors();
+    for (const auto& [name, bytes] : files) {
+        const std::string path = dir.write("sample.bin", bytes);
+        const Fields expected = serialResults(qtest::wide(path), bytes);
+        for (const PassMode& mode : kModes) {
+            SetPassPieceSize(mode.pieceSize);
+            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+            analyseFirst();
+            analyse(path);
+            EXPECT_EQ(fields(), expected) << name << ", " << mode.name;
+        }
+    }
+    EXPECT_TRUE(platform::testing::messageBoxes().empty());
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+TEST_F(PassModes, AFaultInOneAnalyserLeavesTheOthersExactInEveryWay)
+{
+    const std::string bytes = randomBytes(50000, 5);
+    const std::string path = dir.write("sample.bin", bytes);
+    const Fields expected = serialResults(qtest::wide(path), bytes);
+    const std::pair<const char*, size_t> faults[] = {
+        {"CryptHashData:CALG_MD5", 3},     {"CryptHashData:CALG_SHA_256", 5},
+        {"CryptGetHashParam:CALG_SHA_384", 6}, {"CryptCreateHash:CALG_SHA_512", 7},
+    };
+    for (const PassMode& mode : kModes) {
+        for (const auto& [fault, field] : faults) {
+            SetPassPieceSize(mode.pieceSize);
+            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+            failNext(fault, NTE_FAIL);
+            analyse(path);
+            Fields shown = expected;
+            shown[field] = L"";
+            EXPECT_EQ(fields(), shown) << fault << ", " << mode.name;
+            expectOneBoxNaming(expected[0], fault);
+            platform::testing::clearFaults();
+        }
+    }
+}
+
+// A block refused by the heap is no failure: the file streams through pieces the heap still gives.
+TEST_F(PassModes, FileBiggerThanTheHeapAllowsIsStreamed)
+{
+    const std::string bytes = randomBytes(48u << 20, 6);
+    const std::string path = dir.write("big.bin", bytes);
+    const Fields expected = serialResults(qtest::wide(path), bytes);
+    const size_t descriptors = openDescriptors();
+
+    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);  // the whole block
+    analyse(path);
+    EXPECT_EQ(fields(), expected);
+    EXPECT_TRUE(platform::testing::messageBoxes().empty());
+
+    // Under an address-space limit well below the file's size, in a child of this process.
+    const qtest::ChildResult child = qtest::runInChild([&](int) {
+        std::ifstream statm("/proc/self/statm");
+        unsigned long long pages = 0;
+        statm >> pages;
+        struct rlimit limit;
+        limit.rlim_cur = limit.rlim_max = pages * sysconf(_SC_PAGESIZE) + (40ull << 20);
+        if (setrlimit(RLIMIT_AS, &limit) != 0)
+            return 3;
+        SetPassPieceSize(1 << 20);  // a ring of 8 MiB, which the limit leaves room for
+        analyseFirst();
+        analyse(path);
+        if (!platform::testing::messageBoxes().empty())
+            return 2;
+        return fields() == expected ? 0 : 1;
+    });
+    EXPECT_EQ(child.exitCode, 0) << "1: wrong fields, 2: a message box, 3: no limit";
+
+    // Not even the pieces can be had: that fails, and says so.
+    analyseFirst();
+    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
+    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
+    analyse(path);
+    EXPECT_EQ(fields(), failed(expected[0]));
+    expectOneBoxNaming(expected[0]);
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// Reads slowed down by the test seam make a small file take long enough for the progress dialog.
+class BusyPass : public Pass {
+protected:
+    void SetUp() override
+    {
+        Pass::SetUp();
+        setenv("QUINTARROW_TEST_READ_DELAY_MS", "40", 1);
+        SetPassPieceSize(4096);
+        path = dir.write("slow.bin", randomBytes(4096 * 30, 7));
+    }
+    void TearDown() override
+    {
+        unsetenv("QUINTARROW_TEST_READ_DELAY_MS");
+        SetPassPieceSize(0);
+        platform::testing::setBusyWaitHandler(nullptr);
+    }
+
+    // The progress dialog, once the pass shows it.
+    static HWND progressDialog()
+    {
+        for (HWND top : user32::topLevelWindows())
+            if (GetDlgItem(top, IDC_PROGRESS_BAR) != nullptr && IsWindowVisible(top))
+                return top;
+        return nullptr;
+    }
+
+    std::string path;
+};
+
+TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsBefore)
+{
+    const std::wstring wide = qtest::wide(path);
+    const Fields expected = serialResults(wide, qtest::readFile(path));
+    bool sawBusy = false, sawProgress = false;
+    std::wstring progressText;
+    platform::testing::setBusyWaitHandler([&] {
+        sawBusy = sawBusy || (!IsWindowEnabled(dialog) && platform::testing::waitCursorShown());
+        if (HWND progress = progressDialog()) {
+            sawProgress = GetWindow(progress, GW_OWNER) == dialog && IsWindowEnabled(progress);
+            progressText = qtest::itemText(progress, IDC_PROGRESS_TEXT);
+            // A click on the disabled main window is dropped, not kept for later.
+            user32::input::click(GetDlgItem(dialog, IDC_ABOUT));
+        }
+    });
+    analyse(path);
+    EXPECT_TRUE(sawBusy);
+    EXPECT_TRUE(sawProgress);
+    EXPECT_NE(progressText.find(L" of 0 MiB"), std::wstring::npos) << qtest::narrow(progressText);
+    EXPECT_EQ(fields(), expected);
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_FALSE(platform::testing::waitCursorShown());
+    EXPECT_EQ(progressDialog(), nullptr);
+    EXPECT_TRUE(qtest::pump());  // nothing was queued meanwhile: no About box opens now
+    EXPECT_EQ(user32::topLevelWindows().size(), 1u);
+}
+
+TEST_F(BusyPass, CancelOrEscPutsEverythingBackAsBeforeSelect)
+{
+    for (bool byEsc : {false, true}) {
+        const Fields before = analyseFirst();
+        const std::wstring earlierPath(g_selectedPath);
+        SetDlgItemTextW(dialog, IDC_PATH, L"typed before Select");
+        platform::testing::setBusyWaitHandler([&] {
+            if (HWND progress = progressDialog()) {
+                if (byEsc) {
+                    user32::input::key(progress, VK_ESCAPE, 0, 0, true);
+                } else {
+                    user32::input::click(GetDlgItem(progress, IDCANCEL));
+                }
+            }
+        });
+        const DWORD started = GetTickCount();
+        analyse(path);
+        EXPECT_LT(GetTickCount() - started, 30u * 40u) << "the pass ran to its end";
+        Fields expected = before;
+        expected[0] = L"typed before Select";
+        EXPECT_EQ(fields(), expected) << byEsc;
+        EXPECT_EQ(std::wstring(g_selectedPath), earlierPath) << byEsc;
+        EXPECT_TRUE(platform::testing::messageBoxes().empty());
+        EXPECT_TRUE(IsWindowEnabled(dialog));
+        EXPECT_EQ(progressDialog(), nullptr);
+        platform::testing::setBusyWaitHandler(nullptr);
+    }
+}
+
+TEST_F(BusyPass, CloseRequestOrAltF4CancelsThePassAndEndsTheProgramWithCodeZero)
+{
+    for (bool byKey : {false, true}) {
+        const Fields before = analyseFirst();
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        platform::testing::setBusyWaitHandler([&] {
+            if (byKey)
+                user32::input::key(dialog, VK_F4, user32::input::kAlt, 0, true);
+            else
+                user32::input::closeRequest(dialog);
+        });
+        analyse(path);
+        platform::testing::setBusyWaitHandler(nullptr);
+        EXPECT_EQ(fields(), before) << byKey;
+        MSG msg;
+        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << byKey;
+        EXPECT_EQ(msg.message, (UINT)WM_QUIT) << byKey;
+        EXPECT_EQ(msg.wParam, 0u) << byKey;
+        EXPECT_FALSE(IsWindowVisible(dialog)) << byKey;
+    }
 }
 
 }  // namespace

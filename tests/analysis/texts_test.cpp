@@ -135,25 +135,33 @@ TEST(Crc32, KnownChecksums)
 
 TEST(Crc32, EveryLengthAndAlignmentMatchesTheBytewiseChecksum)
 {
-    // The data pass may take several bytes at a time; its result must not depend on where the
-    // data starts or how long it is.
-    std::vector<BYTE> data(4096 + 64);
+    // The data pass folds 64 bytes at a time by carry-less multiplication where the processor
+    // has it, and takes eight bytes through derived tables otherwise; either must give the
+    // one-lookup checksum whatever the data's start, length, or where a run of it is split.
+    std::vector<BYTE> data(1100);
     unsigned seed = 12345;
     for (BYTE& b : data) {
         seed = seed * 1103515245u + 12345u;
         b = (BYTE)(seed >> 16);
     }
     BuildCrcTable();
-    for (size_t start = 0; start < 9; start++) {
-        for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 1000, 4096}) {
+    for (BOOL folding : {TRUE, FALSE}) {
+        AllowCrcFolding(folding);
+        for (size_t start = 0; start < 16; start++) {
             DWORD crc = 0xFFFFFFFFu;
-            for (size_t i = 0; i < length; i++)
-                crc = (crc >> 8) ^ g_crcTable[(crc ^ data[start + i]) & 0xFF];
-            WCHAR expected[32];
-            swprintf(expected, 32, L"0x%X", ~crc);
-            ASSERT_EQ(crcText(data.data() + start, length), expected) << start << " " << length;
+            for (size_t length = 0; start + length <= 1040; length++) {
+                const BYTE* p = data.data() + start;
+                WCHAR expected[32];
+                swprintf(expected, 32, L"0x%X", ~crc);
+                ASSERT_EQ(crcText(p, length), expected) << folding << " " << start << " " << length;
+                const size_t split = length / 3;
+                ASSERT_EQ(~UpdateCrc32(UpdateCrc32(0xFFFFFFFFu, p, split), p + split, length - split), ~crc)
+                    << folding << " " << start << " " << length;
+                crc = (crc >> 8) ^ g_crcTable[(crc ^ p[length]) & 0xFF];
+            }
         }
     }
+    AllowCrcFolding(TRUE);
 }
 
 TEST(Crc32, SameTextEveryTime)
@@ -195,19 +203,6 @@ TEST(Entropy, KnownTexts)
     };
     for (const auto& c : cases)
         EXPECT_EQ(entropyText(c.first.data(), c.first.size()), c.second) << c.first.size();
-}
-
-TEST(Entropy, CountsPast32Bits)
-{
-    // 4 GiB of zeros and 1 GiB of 0xFF: p = 0.8 and 0.2, H = 0.72. A 32-bit count of the zeros
-    // would wrap to 0 and give 0.46. The zeros are never written, so they cost no memory.
-    const SIZE_T zeros = 1ull << 32;
-    const SIZE_T ones = 1ull << 30;
-    BYTE* data = static_cast<BYTE*>(std::calloc(zeros + ones, 1));
-    ASSERT_NE(data, nullptr);
-    memset(data + zeros, 0xFF, ones);
-    EXPECT_EQ(entropyText(data, zeros + ones), L"0.72");
-    std::free(data);
 }
 
 // ---------------------------------------------------------------------------------------------

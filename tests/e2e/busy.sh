@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# The program while Select works on a file whose reads a test seam slows down: the window keeps
+# painting and answering the window manager, a progress dialog shows, Cancel puts the window back,
+# a close request ends the program with code 0, and a file that cannot be opened empties the
+# results and says why. Usage: busy.sh PROGRAM ARTIFACT_DIR
+set -uo pipefail
+program="$1"
+artifacts="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$artifacts"
+
+if [ -z "${E2E_INSIDE_X:-}" ]; then
+    export E2E_INSIDE_X=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+fi
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+passed=0
+failed=0
+check() {  # check NAME CONDITION...
+    local name="$1"
+    shift
+    if "$@"; then
+        echo "ok: $name"
+        passed=$((passed + 1))
+    else
+        echo "FAILED: $name"
+        failed=$((failed + 1))
+    fi
+}
+
+# Starts the program with its reads slowed down (milliseconds a read); sets pid and win.
+start() {
+    QUINTARROW_TEST_READ_DELAY_MS="$1" "$program" >>"$artifacts/busy-program.log" 2>&1 &
+    pid=$!
+    win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
+        [ -n "$win" ] && break
+        sleep 0.1
+    done
+    [ -n "$win" ]
+}
+
+finish() {  # waits (10 s at most) for the program to end; sets code
+    code=timeout
+    for _ in $(seq 100); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid" && code=0 || code=$?
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+}
+
+window_named() {  # the program's visible window of this name, waiting up to 10 s
+    local found=""
+    for _ in $(seq 100); do
+        found=$(xdotool search --all --pid "$pid" --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+# Clicks at a point given in dialog units of the 309 x 256 main dialog.
+click_dialog_units() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+}
+
+# Select, then the file's full path typed into the open dialog.
+select_file() {
+    click_dialog_units 271 98
+    local picker
+    picker=$(window_named '^Open$')
+    [ -n "$picker" ] || return 1
+    sleep 1
+    xdotool type --window "$picker" --delay 5 "$1" 2>/dev/null || true
+    # Return until the dialog takes it: the first may only close the name completer's list.
+    for _ in 1 2 3 4 5; do
+        sleep 0.5
+        xdotool search --all --pid "$pid" --onlyvisible --name '^Open$' 2>/dev/null | grep -qx "$picker" || return 0
+        xdotool key --window "$picker" Return 2>/dev/null || true
+    done
+}
+
+# The result fields (dialog units 106 to 228 from the top, below the path field and Select,
+# whose focus and hover look may change), as a picture.
+results() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    import -window "$win" -crop "${WIDTH}x$((HEIGHT * 122 / 256))+0+$((HEIGHT * 106 / 256))" +repage "$1" 2>/dev/null
+}
+
+# The banner (293 x 63 dialog units at 8, 8) of the main dialog, as a picture.
+banner() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    import -window "$win" -crop "$((WIDTH * 293 / 309))x$((HEIGHT * 63 / 256))+$((WIDTH * 8 / 309))+$((HEIGHT * 8 / 256))" \
+        +repage "$1" 2>/dev/null
+}
+
+different_picture() { ! same_picture "$@"; }
+
+same_picture() {  # fewer than 40 differing pixels (a caret may blink)
+    local differ
+    differ=$(compare -metric AE "$1" "$2" null: 2>&1 || true)
+    [ "${differ%%.*}" -lt 40 ] 2>/dev/null
+}
+
+# Three reads of 8 MiB, each held up 1.5 s by the test seam.
+head -c $((24 * 1024 * 1024)) /dev/urandom >"$work/slow.bin"
+
+# 1. Mid-pass the window paints as when idle, answers a ping, and the progress dialog is up;
+#    Cancel puts everything back.
+check "the main dialog appears" start 1500
+sleep 0.5
+banner "$artifacts/banner-idle.png"
+results "$artifacts/results-idle.png"
+select_file "$work/slow.bin"
+progress=$(window_named '^Quintarrow - Analysing$')
+check "a progress dialog shows while the pass runs" test -n "$progress"
+# The dialog is moved off the banner (with no window manager it opens over it), so the busy
+# window has to paint what it uncovers.
+[ -n "$progress" ] && xdotool windowmove "$progress" 700 600 2>/dev/null || true
+sleep 0.5
+banner "$artifacts/banner-busy.png"
+import -window root "$artifacts/busy-screen.png" 2>/dev/null || true
+check "mid-pass the banner is painted as when idle" same_picture "$artifacts/banner-idle.png" "$artifacts/banner-busy.png"
+check "mid-pass the window answers the window manager's ping" /usr/bin/python3 "$here/wmclient.py" ping "$win"
+[ -n "$progress" ] && xdotool key --window "$progress" Escape 2>/dev/null || true
+sleep 0.5
+check "Cancel takes the progress dialog down" test -z "$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow - Analysing$' 2>/dev/null || true)"
+results "$artifacts/results-cancelled.png"
+check "after Cancel the results are as they were" same_picture "$artifacts/results-idle.png" "$artifacts/results-cancelled.png"
+check "after Cancel the path field is as it was" test "$(xdotool getwindowname "$win")" = "Free Quintarrow"
+
+# 2. A close request mid-pass ends the program with code 0.
+select_file "$work/slow.bin"
+progress=$(window_named '^Quintarrow - Analysing$')
+/usr/bin/python3 "$here/wmclient.py" close "$win"
+finish
+check "a close request mid-pass ends the program with code 0 (it gave $code)" test "$code" = 0
+
+# 3. After an analysis, a file that another program holds locked: the nine fields are emptied and
+#    a message box says which file and why.
+printf 'abc' >"$work/first.txt"
+printf 'locked' >"$work/locked.bin"
+python3 -c 'import fcntl, sys, time
+f = open(sys.argv[1], "r+b")
+fcntl.lockf(f, fcntl.LOCK_EX)
+time.sleep(60)' "$work/locked.bin" &
+locker=$!
+start 0
+select_file "$work/first.txt"
+sleep 1
+results "$artifacts/results-analysed.png"
+select_file "$work/locked.bin"
+box=$(window_named 'Quintarrow')
+for candidate in $(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null); do
+    [ "$candidate" != "$win" ] && box=$candidate
+done
+check "a message box says the locked file could not be analysed" test -n "$box" -a "$box" != "$win"
+import -window root "$artifacts/locked-message.png" 2>/dev/null || true
+[ -n "$box" ] && /usr/bin/python3 "$here/wmclient.py" close "$box"
+sleep 1
+results "$artifacts/results-failed.png"
+check "the nine fields no longer show the first file's results" different_picture "$artifacts/results-analysed.png" "$artifacts/results-failed.png"
+check "the nine fields are empty, as before any analysis" same_picture "$artifacts/results-idle.png" "$artifacts/results-failed.png"
+kill "$locker" 2>/dev/null || true
+xdotool key --window "$win" alt+F4 2>/dev/null || true
+finish
+check "the program still ends with code 0" test "$code" = 0
+
+echo "e2e busy: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
