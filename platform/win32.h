@@ -57,8 +57,7 @@
 #define WS_EX_CLIENTEDGE 0x00000200L
 #define WS_EX_STATICEDGE 0x00020000L
 
-// The progress bar of the common controls, which a script names by its class
-#define PROGRESS_CLASS "msctls_progress32"
+// The progress bar's styles (a script names its class by its literal name)
 #define PBS_SMOOTH 0x01
 #define PBS_VERTICAL 0x04
 #define PBS_MARQUEE 0x08
@@ -647,12 +646,7 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
 HCURSOR SetCursor(HCURSOR hCursor);
 
 // The progress bar of the common controls (comctl32).
-#define PROGRESS_CLASSW L"msctls_progress32"
 #define PROGRESS_CLASS PROGRESS_CLASSW
-#define PBM_SETRANGE (WM_USER + 1)
-#define PBM_SETPOS (WM_USER + 2)
-#define PBM_SETRANGE32 (WM_USER + 6)
-#define PBM_GETPOS (WM_USER + 8)
 #define ICC_PROGRESS_CLASS 0x00000020
 typedef struct tagINITCOMMONCONTROLSEX {
     DWORD dwSize;

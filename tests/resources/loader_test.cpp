@@ -15,7 +15,7 @@
 namespace {
 
 // The kinds of control the definition names, each with its class and whole style word.
-enum class Kind { Push, DefPush, GroupBox, Label, Banner, PathEdit, Field, AttributeBox };
+enum class Kind { Push, DefPush, GroupBox, Label, Banner, PathEdit, Field, AttributeBox, ProgressBar };
 
 struct KindOf {
     const wchar_t* className;
@@ -33,6 +33,7 @@ KindOf kindOf(Kind k) {
         case Kind::PathEdit: return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP};
         case Kind::Field: return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP};
         case Kind::AttributeBox: return {L"BUTTON", child | BS_AUTOCHECKBOX | WS_DISABLED | WS_TABSTOP};
+        case Kind::ProgressBar: return {L"msctls_progress32", child | WS_BORDER};
     }
     return {L"", 0};
 }
@@ -52,6 +53,7 @@ struct WantDialog {
     WORD weight;
     std::vector<Want> controls;
     std::vector<int> tabOrder;  // identifiers of the enabled tab stops, in order
+    DWORD alsoStyle = 0;        // beyond the style every dialog has
 };
 
 const std::vector<WantDialog>& definition() {
@@ -120,6 +122,13 @@ const std::vector<WantDialog>& definition() {
           {-1, Kind::Label, L"Include: MD5, SHA1, SHA256, SHA512  File Entropy and CRC32 sig.", 39, 117, 231, 8},
           {-1, Kind::Banner, nullptr, 8, 8, 293, 63}},
          {1}},
+        // The progress of a long Select, centred on its owner.
+        {IDD_PROGRESS, L"Quintarrow - Analysing", 220, 62, 400,
+         {{IDC_PROGRESS_TEXT, Kind::Label, L"0 of 0 MiB", 7, 7, 206, 8, SS_NOPREFIX},
+          {IDC_PROGRESS_BAR, Kind::ProgressBar, L"", 7, 19, 206, 12},
+          {IDCANCEL, Kind::Push, L"Cancel", 163, 41, 50, 14}},
+         {IDCANCEL},
+         DS_CENTER},
     };
     return dialogs;
 }
@@ -136,7 +145,8 @@ TEST(Loader, DialogTemplatesAreTheDefinitionsControlByControl) {
         const res::Dialog* d = user32::findDialogTemplate(user32::moduleInstance(), MAKEINTRESOURCEW(want.id));
         ASSERT_NE(d, nullptr);
         EXPECT_TRUE(d->extended) << "an extended template";
-        EXPECT_EQ(d->style, DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS));
+        EXPECT_EQ(d->style,
+                  DWORD(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_FIXEDSYS) | want.alsoStyle);
         EXPECT_EQ(d->exStyle, 0u);
         EXPECT_EQ(d->helpId, 0u);
         EXPECT_EQ(std::wstring(d->menuName), L"");
@@ -183,7 +193,7 @@ TEST(Loader, DialogTemplatesAreTheDefinitionsControlByControl) {
         }
         EXPECT_EQ(tabOrder, want.tabOrder);
     }
-    EXPECT_EQ(res::kModule.dialogCount, 3u);
+    EXPECT_EQ(res::kModule.dialogCount, definition().size());
 }
 
 TEST(Loader, TheFrameMenuHasFileExitAndHelpAbout) {
