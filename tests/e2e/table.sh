@@ -25,9 +25,8 @@ mkdir -p "$artifacts"
 # known to fail there, and passing is reported so the cell is turned to yes) or - (the platform
 # has no such case). Group big holds the rows that touch gigabytes.
 #
-# The over_2gib and over_4gib rows wait for the analysis to stream the file in pieces: until then
-# a 32-bit program can have no block of 2 GiB and no 32-bit length of 4 GiB. Once the streaming
-# pass is merged, their wine-i686 cells become yes.
+# The over_2gib and over_4gib rows are for the 32-bit program, which can have no block of 2 GiB and
+# no 32-bit length of 4 GiB: it streams such files in pieces, with the same results.
 read -r -d '' TABLE <<'EOF' || true
 # row         group  linux  wine-i686  wine-x86_64
 exit          main   yes    yes        yes
@@ -36,8 +35,8 @@ select        main   yes    yes        yes
 save_as       main   yes    yes        yes
 details       main   yes    yes        yes
 plane1_name   main   yes    yes        yes
-over_2gib     big    -      xfail      -
-over_4gib     big    -      xfail      -
+over_2gib     big    -      yes        -
+over_4gib     big    -      yes        -
 EOF
 
 case "$platform" in
