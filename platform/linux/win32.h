@@ -2,14 +2,9 @@
 // so that the program's own code reads (and would compile) as an ordinary Win32 program.
 #pragma once
 
-#ifdef RC_INVOKED
-// A resource script runs this header through the C preprocessor with RC_INVOKED defined, and sees
-// here the constants it may name (styles, keys, version fields, languages) with the values below,
-// and no C declaration. The build checks that each value agrees with its twin further down.
-
-// Resource types and names a script names by number
-#define RT_MANIFEST 24
-#define CREATEPROCESS_MANIFEST_RESOURCE_ID 1
+// The constants a resource script may name (styles, keys, identifiers, version fields, languages)
+// come first: a script runs this header through the C preprocessor with RC_INVOKED defined, sees
+// them with the same values as the code, and no C declaration.
 
 // Window, dialog and control styles
 #define WS_OVERLAPPED 0x00000000L
@@ -129,7 +124,13 @@
 #define SUBLANG_ENGLISH_US 0x01
 #define ANSI_CHARSET 0
 #define DEFAULT_CHARSET 1
+
+#ifdef RC_INVOKED
+// Resource types and names a script names by number
+#define RT_MANIFEST 24
+#define CREATEPROCESS_MANIFEST_RESOURCE_ID 1
 #else  // !RC_INVOKED
+
 
 #include <cstdarg>
 #include <cstddef>
@@ -380,52 +381,6 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-// Window styles
-#define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
-#define WS_CHILD 0x40000000L
-#define WS_MINIMIZE 0x20000000L
-#define WS_VISIBLE 0x10000000L
-#define WS_DISABLED 0x08000000L
-#define WS_CLIPSIBLINGS 0x04000000L
-#define WS_CLIPCHILDREN 0x02000000L
-#define WS_MAXIMIZE 0x01000000L
-#define WS_CAPTION 0x00C00000L
-#define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
-#define WS_VSCROLL 0x00200000L
-#define WS_HSCROLL 0x00100000L
-#define WS_SYSMENU 0x00080000L
-#define WS_THICKFRAME 0x00040000L
-#define WS_GROUP 0x00020000L
-#define WS_TABSTOP 0x00010000L
-#define WS_MINIMIZEBOX 0x00020000L
-#define WS_MAXIMIZEBOX 0x00010000L
-#define WS_OVERLAPPEDWINDOW \
-    (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
-
-// Dialog styles
-#define DS_FIXEDSYS 0x0008L
-#define DS_SETFONT 0x0040L
-#define DS_MODALFRAME 0x0080L
-#define DS_CENTER 0x0800L
-#define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
-
-// Control styles
-#define BS_PUSHBUTTON 0x00000000L
-#define BS_DEFPUSHBUTTON 0x00000001L
-#define BS_CHECKBOX 0x00000002L
-#define BS_AUTOCHECKBOX 0x00000003L
-#define BS_GROUPBOX 0x00000007L
-#define BS_TYPEMASK 0x0000000FL
-#define ES_LEFT 0x0000L
-#define ES_AUTOHSCROLL 0x0080L
-#define ES_READONLY 0x0800L
-#define SS_LEFT 0x00000000L
-#define SS_BITMAP 0x0000000EL
-#define SS_TYPEMASK 0x0000001FL
-#define SS_NOPREFIX 0x00000080L
-
 // Class styles
 #define CS_VREDRAW 0x0001
 #define CS_HREDRAW 0x0002
@@ -448,8 +403,6 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
 
-#define IDOK 1
-#define IDCANCEL 2
 #define IDABORT 3
 #define IDRETRY 4
 #define IDIGNORE 5
@@ -482,51 +435,6 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define GWL_STYLE (-16)
 #define GWL_ID (-12)
 #define GW_OWNER 4
-
-// Virtual keys
-#define VK_BACK 0x08
-#define VK_TAB 0x09
-#define VK_RETURN 0x0D
-#define VK_SHIFT 0x10
-#define VK_CONTROL 0x11
-#define VK_MENU 0x12
-#define VK_ESCAPE 0x1B
-#define VK_SPACE 0x20
-#define VK_PRIOR 0x21
-#define VK_NEXT 0x22
-#define VK_END 0x23
-#define VK_HOME 0x24
-#define VK_LEFT 0x25
-#define VK_UP 0x26
-#define VK_RIGHT 0x27
-#define VK_DOWN 0x28
-#define VK_INSERT 0x2D
-#define VK_DELETE 0x2E
-#define VK_APPS 0x5D
-#define VK_F1 0x70
-#define VK_F2 0x71
-#define VK_F3 0x72
-#define VK_F4 0x73
-#define VK_F5 0x74
-#define VK_F6 0x75
-#define VK_F7 0x76
-#define VK_F8 0x77
-#define VK_F9 0x78
-#define VK_F10 0x79
-#define VK_F11 0x7A
-#define VK_F12 0x7B
-#define VK_OEM_1 0xBA
-#define VK_OEM_PLUS 0xBB
-#define VK_OEM_COMMA 0xBC
-#define VK_OEM_MINUS 0xBD
-#define VK_OEM_PERIOD 0xBE
-#define VK_OEM_2 0xBF
-#define VK_OEM_3 0xC0
-#define VK_OEM_4 0xDB
-#define VK_OEM_5 0xDC
-#define VK_OEM_6 0xDD
-#define VK_OEM_7 0xDE
-#define VK_PACKET 0xE7
 
 // Accelerator flags
 #define FVIRTKEY 0x01
@@ -755,30 +663,8 @@ SIZE_T GlobalSize(HGLOBAL hMem);
 int WINAPI wWinMain(HINSTANCE hInstance, HINSTANCE hPrevInstance, LPWSTR lpCmdLine, int nCmdShow);
 
 // ---------------------------------------------------------------------------------------------
-// Resource scripts: version record fields, languages and font character sets
-
-#define VS_VERSION_INFO 1
-#define VS_FFI_FILEFLAGSMASK 0x0000003FL
-#define VS_FF_DEBUG 0x00000001L
-#define VS_FF_PRERELEASE 0x00000002L
-#define VS_FF_PATCHED 0x00000004L
-#define VS_FF_PRIVATEBUILD 0x00000008L
-#define VS_FF_INFOINFERRED 0x00000010L
-#define VS_FF_SPECIALBUILD 0x00000020L
-#define VOS_NT_WINDOWS32 0x00040004L
-#define VFT_UNKNOWN 0x00000000L
-#define VFT_APP 0x00000001L
-#define VFT2_UNKNOWN 0x00000000L
-
-#define LANG_NEUTRAL 0x00
-#define LANG_ENGLISH 0x09
-#define SUBLANG_NEUTRAL 0x00
-#define SUBLANG_DEFAULT 0x01
-#define SUBLANG_ENGLISH_US 0x01
+// Languages
 #define MAKELANGID(p, s) ((((WORD)(s)) << 10) | (WORD)(p))
-
-#define ANSI_CHARSET 0
-#define DEFAULT_CHARSET 1
 
 // ---------------------------------------------------------------------------------------------
 // Files, heap and times (kernel32)
