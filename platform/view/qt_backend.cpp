@@ -25,6 +25,7 @@
 
 #include "user32/input.h"
 #include "user32/model.h"
+#include "view/qt_access.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
 #include "view/qt_keys.h"
@@ -127,6 +128,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
     installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
+    // Screen readers hear each window's role and name.
+    installAccessibleRoles();
     g_active = this;
 }
 
@@ -183,6 +186,7 @@ void QtBackend::create(HWND hwnd) {
             QWidget* control = makeControl(*w, parent);
             control->lower();
             selectionChanged(hwnd);
+            renameWindows(w->parent);
         }
         return;
     }
@@ -196,7 +200,7 @@ void QtBackend::create(HWND hwnd) {
     if (w->style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
     if (w->style & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
 
-    auto* top = new QWidget(owner, flags);
+    auto* top = new TopLevelWindow(w->kind == Kind::Dialog, owner, flags);
     top->setWindowTitle(toQString(w->text));
     const QSize client = rectOf(w->rect).size();
     if (w->style & WS_THICKFRAME)
@@ -217,6 +221,7 @@ void QtBackend::create(HWND hwnd) {
     // The first control of a template is the top of its Z-order.
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (QWidget* c = widgetOf(*it)) c->raise();
+    renameWindows(hwnd);
 
     if (w->focus != nullptr) applyFocus(w->focus);
     if (w->visible) show(hwnd, w->showState);
@@ -392,6 +397,12 @@ void QtBackend::textChanged(HWND hwnd) {
     } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
         label->setText(text);
     }
+    // A caption may be the name of the window, of the control or of the field it labels.
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
+}
+
+void QtBackend::renameWindows(HWND topLevel) {
+    nameWindows(topLevel, [this](HWND h) { return widgetOf(h); });
 }
 
 void QtBackend::checkChanged(HWND hwnd) {
