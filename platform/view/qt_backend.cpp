@@ -28,6 +28,7 @@
 #include "view/qt_access.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
+#include "view/qt_focus.h"
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
 #include "view/qt_msgbox.h"
@@ -130,6 +131,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     // Screen readers hear each window's role and name.
     installAccessibleRoles();
+    // The focused control shows its focus mark.
+    installFocusMarks();
     g_active = this;
 }
 

@@ -137,3 +137,30 @@ TEST_F(QtAccess, AFieldMadeLaterIsNamedByTheLabelBesideIt) {
 
 }  // namespace
 }  // namespace viewtest
+
+namespace viewtest {
+namespace {
+
+// The focused button or check box shows its focus mark, even where the model moved the focus and
+// no key ever did (the main dialog takes no Tab).
+TEST_F(QtAccess, TheFocusedControlShowsItsFocusMark) {
+    HWND main = createDialog(IDD_MAIN);
+    HWND box = CreateWindowExW(0, L"BUTTON", L"Check", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 400, 10,
+                               80, 16, main, reinterpret_cast<HMENU>(2001), user32::moduleInstance(), nullptr);
+    pump();
+    for (HWND control : {GetDlgItem(main, IDC_SELECT), box}) {
+        QWidget* w = widget(control);
+        ASSERT_NE(w, nullptr);
+        SCOPED_TRACE(w->metaObject()->className());
+        SetFocus(GetDlgItem(main, IDC_PATH));
+        pump();
+        const QImage unfocused = w->grab().toImage();
+        SetFocus(control);
+        pump();
+        ASSERT_TRUE(w->hasFocus());
+        EXPECT_NE(w->grab().toImage(), unfocused);
+    }
+}
+
+}  // namespace
+}  // namespace viewtest
