@@ -26,6 +26,7 @@
 #include "user32/input.h"
 #include "user32/model.h"
 #include "view/qt_access.h"
+#include "view/qt_art.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
 #include "view/qt_focus.h"
@@ -123,7 +124,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window without an icon of its own shows the program file's, as the desktop does.
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
     // The desktop entry's name, which is also the Wayland app id; and files dropped on windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
@@ -210,7 +211,7 @@ void QtBackend::create(HWND hwnd) {
         top->resize(client);
     else
         top->setFixedSize(client);  // no sizing border: the client area is the template's
-    if (QIcon icon = iconOf(w->icon); !icon.isNull()) top->setWindowIcon(icon);
+    if (QIcon icon = iconAt(iconOf(w->icon), top->devicePixelRatioF()); !icon.isNull()) top->setWindowIcon(icon);
     if (w->kind == Kind::Dialog) top->setFont(dialogFont(w->fontFace, w->fontPointSize, w->fontWeight));
     if (owner != nullptr) {
         // Like a dialog template without DS_CENTER: its origin is the owner's client origin.
@@ -286,7 +287,7 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
         case Kind::Static: {
             auto* label = new QLabel(parent);
             if ((c.style & SS_TYPEMASK) == SS_BITMAP) {
-                label->setPixmap(bitmapPixmap(c.bitmapId));
+                label->setPixmap(bitmapPixmapAt(c.bitmapId, parent->devicePixelRatioF()));
             } else {
                 // Plain text: no rich text and no mnemonics, so '&' and '<' show as they are. No word
                 // wrap either: a label either fits its rectangle or shows where it is cut.
