@@ -62,6 +62,13 @@ TEST_F(HiDpi, AMissingOrWrongPictureLeavesThe1xOne) {
     ASSERT_TRUE(junk.open(QIODevice::WriteOnly) && junk.write("not a picture") > 0);
     junk.close();
 
+    // The installed layout: the banner in share/quintarrow, the icon in the hicolor theme beside it.
+    QTemporaryDir installed;
+    const QString data = folders.last(), share = installed.path() + "/share";
+    ASSERT_TRUE(QDir().mkpath(share + "/quintarrow/view") && QDir().mkpath(share + "/icons/hicolor/64x64/apps"));
+    ASSERT_TRUE(QFile::copy(data + "/view/banner@2x.png", share + "/quintarrow/view/banner@2x.png"));
+    ASSERT_TRUE(QFile::copy(data + "/icons/64.png", share + "/icons/hicolor/64x64/apps/io.github.quintarrow.Quintarrow.png"));
+
     struct Case {
         const char* what;
         QStringList folders;
@@ -77,6 +84,7 @@ TEST_F(HiDpi, AMissingOrWrongPictureLeavesThe1xOne) {
         {"a picture of the 1x size", {wrongSize.path()}, 2.0, false},
         {"a file that is no picture", {notAPicture.path()}, 2.0, false},
         {"a folder without it before the data folder", QStringList{empty.path()} + folders, 2.0, true},
+        {"an installed tree", {share + "/quintarrow"}, 2.0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
