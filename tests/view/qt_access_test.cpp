@@ -123,16 +123,24 @@ TEST_F(QtAccess, AFieldFollowsItsLabelsText) {
     EXPECT_EQ(accessibleOf(GetDlgItem(main, IDC_SHA1))->text(QAccessible::Name), "SHA1");
 }
 
-// A field made later by CreateWindowExW, beside a label of its own, is named by it at once.
-TEST_F(QtAccess, AFieldMadeLaterIsNamedByTheLabelBesideIt) {
+// Controls made later by CreateWindowExW are named at once by the label beside or above them.
+TEST_F(QtAccess, ControlsMadeLaterAreNamedByTheirLabels) {
     HWND main = createDialog(IDD_MAIN);
     HINSTANCE instance = user32::moduleInstance();
     CreateWindowExW(0, L"STATIC", L"Note:", WS_CHILD | WS_VISIBLE, 400, 10, 40, 14, main, nullptr, instance, nullptr);
     HWND note = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER, 450, 10, 80, 14, main,
                                 reinterpret_cast<HMENU>(2000), instance, nullptr);
+    // A progress bar under a label of its own.
+    CreateWindowExW(0, L"STATIC", L"Progress:", WS_CHILD | WS_VISIBLE, 400, 40, 80, 14, main, nullptr, instance, nullptr);
+    HWND bar = CreateWindowExW(0, L"msctls_progress32", L"", WS_CHILD | WS_VISIBLE, 400, 58, 130, 12, main,
+                               reinterpret_cast<HMENU>(2002), instance, nullptr);
     ASSERT_NE(note, nullptr);
+    ASSERT_NE(bar, nullptr);
     pump();
     EXPECT_EQ(accessibleOf(note)->text(QAccessible::Name), "Note");
+    EXPECT_EQ(accessibleOf(note)->role(), QAccessible::EditableText);
+    EXPECT_EQ(accessibleOf(bar)->text(QAccessible::Name), "Progress");
+    EXPECT_EQ(accessibleOf(bar)->role(), QAccessible::ProgressBar);
 }
 
 }  // namespace
