@@ -57,7 +57,7 @@ public:
     virtual void focusChanged(HWND hwnd) = 0;
 
     // No longer called: an edit control edits its text in the model and the view draws it. Kept
-    // (doing nothing) for backends that still forward them.
+    // (doing nothing) only while a test backend still overrides them; they go once none does.
     virtual void editKey(HWND, UINT, unsigned) {}
     virtual void editChar(HWND, wchar_t) {}
 

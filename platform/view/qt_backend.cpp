@@ -28,8 +28,11 @@
 
 #include "user32/input.h"
 #include "user32/model.h"
+#include "view/qt_access.h"
+#include "view/qt_art.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
+#include "view/qt_focus.h"
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
 #include "view/qt_msgbox.h"
@@ -124,13 +127,17 @@ QtBackend::QtBackend(int& argc, char** argv) {
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
     // A window without an icon of its own shows the program file's, as the desktop does.
-    QApplication::setWindowIcon(programIcon());
+    QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
     // The desktop entry's name, which is also the Wayland app id; and files dropped on windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
     installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     dispatcher_ = QAbstractEventDispatcher::instance();
+    // Screen readers hear each window's role and name.
+    installAccessibleRoles();
+    // The focused control shows its focus mark.
+    installFocusMarks();
     g_active = this;
 }
 
@@ -187,6 +194,7 @@ void QtBackend::create(HWND hwnd) {
             QWidget* control = makeControl(*w, parent);
             control->lower();
             selectionChanged(hwnd);
+            renameWindows(w->parent);
         }
         return;
     }
@@ -200,14 +208,14 @@ void QtBackend::create(HWND hwnd) {
     if (w->style & kMinimizeBox) flags |= Qt::WindowMinimizeButtonHint;
     if (w->style & kMaximizeBox) flags |= Qt::WindowMaximizeButtonHint;
 
-    auto* top = new QWidget(owner, flags);
+    auto* top = new TopLevelWindow(w->kind == Kind::Dialog, owner, flags);
     top->setWindowTitle(toQString(w->text));
     const QSize client = rectOf(w->rect).size();
     if (w->style & WS_THICKFRAME)
         top->resize(client);
     else
         top->setFixedSize(client);  // no sizing border: the client area is the template's
-    if (QIcon icon = iconOf(w->icon); !icon.isNull()) top->setWindowIcon(icon);
+    if (QIcon icon = iconAt(iconOf(w->icon), top->devicePixelRatioF()); !icon.isNull()) top->setWindowIcon(icon);
     if (w->kind == Kind::Dialog) top->setFont(dialogFont(w->fontFace, w->fontPointSize, w->fontWeight));
     if (owner != nullptr) {
         // Like a dialog template without DS_CENTER: its origin is the owner's client origin.
@@ -221,6 +229,7 @@ void QtBackend::create(HWND hwnd) {
     // The first control of a template is the top of its Z-order.
     for (auto it = w->children.rbegin(); it != w->children.rend(); ++it)
         if (QWidget* c = widgetOf(*it)) c->raise();
+    renameWindows(hwnd);
 
     if (w->focus != nullptr) applyFocus(w->focus);
     if (w->visible) show(hwnd, w->showState);
@@ -282,7 +291,7 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
         case Kind::Static: {
             auto* label = new QLabel(parent);
             if ((c.style & SS_TYPEMASK) == SS_BITMAP) {
-                label->setPixmap(bitmapPixmap(c.bitmapId));
+                label->setPixmap(bitmapPixmapAt(c.bitmapId, parent->devicePixelRatioF()));
             } else {
                 // Plain text: no rich text and no mnemonics, so '&' and '<' show as they are. No word
                 // wrap either: a label either fits its rectangle or shows where it is cut.
@@ -396,6 +405,12 @@ void QtBackend::textChanged(HWND hwnd) {
     } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
         label->setText(text);
     }
+    // A caption may be the name of the window, of the control or of the field it labels.
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
+}
+
+void QtBackend::renameWindows(HWND topLevel) {
+    nameWindows(topLevel, [this](HWND h) { return widgetOf(h); });
 }
 
 void QtBackend::checkChanged(HWND hwnd) {

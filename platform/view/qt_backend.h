@@ -65,6 +65,7 @@ private:
     void activateModalOf(HWND disabledTopLevel);
     bool filterEditInput(HWND edit, QEvent* event);
     void onFocusChanged(QWidget* now);
+    void renameWindows(HWND topLevel);
 
     std::unique_ptr<QApplication> application_;  // when the view made it
     std::unordered_map<HWND, QWidget*> widgets_;

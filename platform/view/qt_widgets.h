@@ -25,4 +25,19 @@ private:
     QString title_;
 };
 
+// A top-level window of the model: a dialog, or a window of a class of the program's own. Its own
+// class so that a screen reader can be told which role it plays.
+class TopLevelWindow final : public QWidget {
+    Q_OBJECT
+
+public:
+    TopLevelWindow(bool dialog, QWidget* parent, Qt::WindowFlags flags)
+        : QWidget(parent, flags), dialog_(dialog) {}
+
+    bool isDialog() const { return dialog_; }
+
+private:
+    bool dialog_;
+};
+
 }  // namespace view::qt

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "view/backend.h"
 
@@ -27,8 +28,16 @@ public:
     void checkChanged(HWND hwnd) override { inner_->checkChanged(hwnd); }
     void enabledChanged(HWND hwnd) override { inner_->enabledChanged(hwnd); }
     void focusChanged(HWND hwnd) override { inner_->focusChanged(hwnd); }
-    void editKey(HWND edit, UINT vk, unsigned modifiers) override { inner_->editKey(edit, vk, modifiers); }
-    void editChar(HWND edit, wchar_t ch) override { inner_->editChar(edit, ch); }
+    void selectionChanged(HWND edit) override { inner_->selectionChanged(edit); }
+    void progressChanged(HWND hwnd) override { inner_->progressChanged(hwnd); }
+    size_t charFromPoint(HWND edit, int x, int y) override { return inner_->charFromPoint(edit, x, y); }
+    int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) override {
+        return inner_->popupMenu(owner, x, y, items);
+    }
+    bool clipboardText(std::wstring& text) override { return inner_->clipboardText(text); }
+    void setClipboardText(const std::wstring& text) override { inner_->setClipboardText(text); }
+    bool primarySelection(std::wstring& text) override { return inner_->primarySelection(text); }
+    void setPrimarySelection(const std::wstring& text) override { inner_->setPrimarySelection(text); }
     void waitForInput() override { inner_->waitForInput(); }
     bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
         return inner_->runFileDialog(request, chosen);
