@@ -56,11 +56,6 @@ public:
     virtual void enabledChanged(HWND hwnd) = 0;
     virtual void focusChanged(HWND hwnd) = 0;
 
-    // No longer called: an edit control edits its text in the model and the view draws it. Kept
-    // (doing nothing) only while a test backend still overrides them; they go once none does.
-    virtual void editKey(HWND, UINT, unsigned) {}
-    virtual void editChar(HWND, wchar_t) {}
-
     // Drawing and measuring an edit control's text, and the desktop services that its procedure
     // asks for. Each has a default that serves a backend with no display of its own.
     //

@@ -25,6 +25,7 @@
 
 #include "analysis.h"
 #include "child.h"
+#include "forwarding_backend.h"
 #include "globals.h"
 #include "resource.h"
 #include "support.h"
@@ -410,41 +411,26 @@ TEST_F(Pass, FileHeldOpenForWritingEndsAtTheOpen)
 
 // The null view, except that the chosen file is removed as soon as the picker has put its path
 // into the path field: the file vanishes between the choice and the open.
-class VanishingChooser : public view::Backend {
+class VanishingChooser : public qtest::ForwardingBackend {
 public:
     const char* name() const override { return "vanishing"; }
-    void baseUnits(const std::wstring& face, int pointSize, int weight, int& cx, int& cy) override
-    {
-        inner_->baseUnits(face, pointSize, weight, cx, cy);
-    }
-    void create(HWND window) override { inner_->create(window); }
-    void destroy(HWND window) override { inner_->destroy(window); }
-    void show(HWND window, int cmdShow) override { inner_->show(window, cmdShow); }
     void textChanged(HWND window) override
     {
-        inner_->textChanged(window);
+        ForwardingBackend::textChanged(window);
         if (!chosen_.empty() && GetDlgCtrlID(window) == IDC_PATH) {
             unlink(qtest::narrow(chosen_).c_str());
             chosen_.clear();
         }
     }
-    void checkChanged(HWND window) override { inner_->checkChanged(window); }
-    void enabledChanged(HWND window) override { inner_->enabledChanged(window); }
-    void focusChanged(HWND window) override { inner_->focusChanged(window); }
-    void editKey(HWND edit, UINT vk, unsigned modifiers) override { inner_->editKey(edit, vk, modifiers); }
-    void editChar(HWND edit, wchar_t ch) override { inner_->editChar(edit, ch); }
-    void waitForInput() override { inner_->waitForInput(); }
     bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override
     {
-        const bool chose = inner_->runFileDialog(request, chosen);
+        const bool chose = ForwardingBackend::runFileDialog(request, chosen);
         if (chose)
             chosen_ = chosen;
         return chose;
     }
-    int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
 
 private:
-    std::unique_ptr<view::Backend> inner_ = view::makeNullBackend();
     std::wstring chosen_;
 };
 

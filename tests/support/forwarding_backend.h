@@ -43,6 +43,9 @@ public:
         return inner_->runFileDialog(request, chosen);
     }
     int runMessageBox(const view::MessageBoxRequest& request) override { return inner_->runMessageBox(request); }
+    void waitForInputFor(DWORD milliseconds) override { inner_->waitForInputFor(milliseconds); }
+    void wake() override { inner_->wake(); }
+    void busyCursor(bool busy) override { inner_->busyCursor(busy); }
 
 protected:
     view::Backend& inner() { return *inner_; }

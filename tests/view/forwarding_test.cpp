@@ -65,6 +65,9 @@ public:
         note("runMessageBox", request.text == L"text");
         return IDRETRY;
     }
+    void waitForInputFor(DWORD milliseconds) override { note("waitForInputFor", milliseconds == 250); }
+    void wake() override { note("wake", true); }
+    void busyCursor(bool busy) override { note("busyCursor", busy); }
 
 private:
     void note(const char* call, bool argumentsCameThrough) {
@@ -111,6 +114,9 @@ TEST(ForwardingBackend, PassesEveryCallOnWithItsArgumentsAndAnswer) {
              request.text = L"text";
              return b.runMessageBox(request) == IDRETRY;
          }},
+        {"waitForInputFor", [&] { b.waitForInputFor(250); return true; }},
+        {"wake", [&] { b.wake(); return true; }},
+        {"busyCursor", [&] { b.busyCursor(true); return true; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.call);
