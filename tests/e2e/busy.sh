@@ -17,45 +17,16 @@ fi
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name"
-        failed=$((failed + 1))
-    fi
-}
+source "$here/common.sh"
 
 # Starts the program with its reads slowed down (milliseconds a read); sets pid and win.
 start() {
     QUINTARROW_TEST_READ_DELAY_MS="$1" "$program" >>"$artifacts/busy-program.log" 2>&1 &
     pid=$!
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
+    win=$(main_window "$pid") || win=""
     [ -n "$win" ]
 }
 
-finish() {  # waits (10 s at most) for the program to end; sets code
-    code=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 window_named() {  # the program's visible window of this name, waiting up to 10 s
     local found=""

@@ -21,47 +21,18 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 printf 'abc' >"$work/abc.bin"
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name"
-        failed=$((failed + 1))
-    fi
-}
+source "$here/common.sh"
 
 # start [ARGS...]: starts the program in $work; sets pid and win (the main dialog's X window),
 # once the window is there to take input.
 start() {
     (cd "$work" && exec "$program" "$@") >>"$artifacts/desktop-program.log" 2>&1 &
     pid=$!
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
+    win=$(main_window "$pid") || win=""
     [ -n "$win" ] || return 1
     sleep 1  # mapped is not yet drawn: input that comes too early is lost
 }
 
-finish() {  # waits for the program to end (at most 10 s); sets code
-    code=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 windows_of() { xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | wc -l; }
 

@@ -30,12 +30,8 @@ marked() {  # the processes, other than this script, that carry the mark
 
 "$program" >/dev/null 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 100); do
-    win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
+source "$(dirname "$0")/common.sh"
+win=$(main_window "$pid") || win=""
 if [ -z "$win" ]; then
     echo "FAILED: the main window did not come up"
     kill "$pid" 2>/dev/null || true

@@ -12,46 +12,14 @@ if [ -z "${E2E_INSIDE_X:-}" ]; then
 fi
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
-passed=0
-failed=0
-check() {  # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "ok: $name"
-        passed=$((passed + 1))
-    else
-        echo "FAILED: $name"
-        failed=$((failed + 1))
-    fi
-}
+source "$(dirname "$0")/common.sh"
 
 # Starts the program; sets pid and win (the main dialog's X window).
 start() {
     "$program" >"$artifacts/program.log" 2>&1 &
     pid=$!
-    win=""
-    for _ in $(seq 100); do
-        win=$(xdotool search --all --pid "$pid" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && break
-        sleep 0.1
-    done
+    win=$(main_window "$pid") || win=""
     [ -n "$win" ]
-}
-
-# Waits for the program to end (at most 10 s); sets code.
-finish() {
-    code=""
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-    code=timeout
 }
 
 # Clicks at a point given in dialog units of the 309 x 256 main dialog.

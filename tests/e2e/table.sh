@@ -56,6 +56,7 @@ fi
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
 trap 'drv_stop; rm -rf "$work"' EXIT
 
+source "$here/common.sh"
 failed=0
 check() {  # check NAME CONDITION...
     local name="$1"
@@ -99,19 +100,6 @@ start() {
     sleep 1
 }
 
-# Waits for the program to end (at most 10 s); sets code.
-finish() {
-    code=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-}
 
 # Clicks the main dialog at a point in its dialog units (it is 309 x 256) until a window of the
 # title appears, trying again should the click come before the window takes input.
