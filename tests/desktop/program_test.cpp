@@ -33,17 +33,7 @@ int runWith(const std::vector<std::string>& args, std::deque<Step> steps) {
     std::vector<const char*> argv = {"quintarrow"};
     for (const std::string& a : args) argv.push_back(a.c_str());
     kernel32::setCommandLine(kernel32::buildCommandLine(static_cast<int>(argv.size()), argv.data()));
-    auto queue = std::make_shared<std::deque<Step>>(std::move(steps));
-    platform::testing::setIdleHandler([queue] {
-        if (queue->empty()) {
-            ADD_FAILURE() << "the program still runs after the last step";
-            PostQuitMessage(99);
-            return;
-        }
-        Step step = std::move(queue->front());
-        queue->pop_front();
-        step();
-    });
+    qtest::playSteps(std::move(steps));
     return wWinMain(user32::moduleInstance(), nullptr, kernel32::argumentsOfCommandLine(), SW_SHOWNORMAL);
 }
 

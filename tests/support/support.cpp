@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 
 #include "app.h"
 #include "globals.h"
@@ -20,6 +22,20 @@ void failOnWait() {
 }
 
 }  // namespace
+
+void playSteps(std::deque<std::function<void()>> steps) {
+    auto queue = std::make_shared<std::deque<std::function<void()>>>(std::move(steps));
+    platform::testing::setIdleHandler([queue] {
+        if (queue->empty()) {
+            ADD_FAILURE() << "the program still runs after the last step";
+            PostQuitMessage(99);
+            return;
+        }
+        std::function<void()> step = std::move(queue->front());
+        queue->pop_front();
+        step();
+    });
+}
 
 void resetProgram() {
     platform::testing::resetWindows();

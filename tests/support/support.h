@@ -1,6 +1,8 @@
 // Helpers for tests that drive the program on the window model with the null view.
 #pragma once
 
+#include <deque>
+#include <functional>
 #include <string>
 
 #include "files.h"
@@ -15,6 +17,10 @@ void resetProgram();
 
 // The main dialog as start-up makes it (g_instance set, IDD_MAIN with MainDlgProc), shown.
 HWND createMainDialog();
+
+// Each time the program waits for input, the next step plays the person's part. Running out of
+// steps fails the test and ends the program with code 99.
+void playSteps(std::deque<std::function<void()>> steps);
 
 // A control's whole text.
 std::wstring itemText(HWND dialog, int id);

@@ -21,17 +21,7 @@ using Step = std::function<void()>;
 // Runs the program's wWinMain; each time it waits for input, the next step plays the person's
 // part. Running out of steps fails the test and ends the program with code 99.
 int runProgram(std::deque<Step> steps, int show = SW_SHOWNORMAL) {
-    auto queue = std::make_shared<std::deque<Step>>(std::move(steps));
-    platform::testing::setIdleHandler([queue] {
-        if (queue->empty()) {
-            ADD_FAILURE() << "the program still runs after the last step";
-            PostQuitMessage(99);
-            return;
-        }
-        Step step = std::move(queue->front());
-        queue->pop_front();
-        step();
-    });
+    qtest::playSteps(std::move(steps));
     static WCHAR commandLine[] = L"";
     return wWinMain(user32::moduleInstance(), nullptr, commandLine, show);
 }
