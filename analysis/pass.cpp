@@ -353,7 +353,8 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
             ULONGLONG inPiece = shared->pieceSize - taken % shared->pieceSize;
             ULONGLONG step = filled - taken < inPiece ? filled - taken : inPiece;
             const BYTE* data = PieceAt(shared, taken);
-            if (step > SUB_PIECE_SIZE)
+            // A worker with one analyser takes the piece whole, as nothing else reads it after.
+            if (worker->analyserCount > 1 && step > SUB_PIECE_SIZE)
                 step = SUB_PIECE_SIZE;
             for (k = 0; k < worker->analyserCount; k++) {
                 int index = worker->analysers[k];
