@@ -1,6 +1,7 @@
 // The Select command: the open-file dialog, then the file read into one block while one worker per
-// processor (at most seven), each with its share of the data analysers, follows the read; the window thread keeps serving its queue, shows a
-// progress dialog when the pass takes a while, and writes the nine fields in their fixed order.
+// processor (at most seven), each with its share of the data analysers, follows the read; the
+// window thread keeps serving its queue, shows a progress dialog when the pass takes a while, and
+// writes the nine fields in their fixed order.
 #include "analysis.h"
 
 #include <cstring>
