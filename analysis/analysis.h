@@ -24,11 +24,6 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 // 0 restores the default.
 void SetPassPieceSize(DWORD bytes);
 void SetPassWholeBlockLimit(ULONGLONG bytes);
-// The pass runs this many workers (0: one per processor the process may use, at most seven).
-void SetPassWorkerLimit(int workers);
-// Deals the seven data analysers, in the fields' order, out among the workers for this many
-// processors: the costliest first, each to the least loaded worker. Gives the number of workers.
-int DealAnalysers(int processors, int workerOf[7]);
 
 // Size text ("%llu bytes.", "KB.", "MB.", "GB.") of a full 64-bit size, into IDC_SIZE of a dialog.
 BOOL FormatSizeText(ULONGLONG size, WCHAR* text, size_t capacity);

@@ -1,7 +1,6 @@
-// The Select command: the open-file dialog, then the file read into one block while one worker per
-// processor (at most seven), each with its share of the data analysers, follows the read; the
-// window thread keeps serving its queue, shows a progress dialog when the pass takes a while, and
-// writes the nine fields in their fixed order.
+// The Select command: the open-file dialog, then the file read into one block while seven workers,
+// one per data analyser, follow the read; the window thread keeps serving its queue, shows a
+// progress dialog when the pass takes a while, and writes the nine fields in their fixed order.
 #include "analysis.h"
 
 #include <cstring>
@@ -64,14 +63,10 @@ void RunAnalysisPass(HWND dialog)
 #define ANALYSER_ENTROPY 5
 #define ANALYSER_CRC32 6
 #define CONSUMED_ALL 0x7FFFFFFFFFFFFFFFll
-// A worker steps each of its analysers over this much of a piece in turn, so that the data comes
-// from memory once per worker and from the processor's cache for the analysers after the first.
-#define SUB_PIECE_SIZE (256u << 10)
 
 static DWORD g_pieceSize = DEFAULT_PIECE_SIZE;
 static ULONGLONG g_wholeBlockLimit = 0;  // 0: as large as the heap gives
 static LONG volatile g_cancelRequested;
-static int g_workerLimit = 0;  // 0: one worker per processor the process may use
 
 // The data analysers in the order of their fields: the five digests, the entropy, the CRC-32.
 static const ALG_ID g_digestAlgorithms[5] = {CALG_MD5, CALG_SHA1, CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
@@ -80,22 +75,15 @@ static const int g_analyserFields[ANALYSER_COUNT] = {IDC_MD5,     IDC_SHA1,    I
 static const WCHAR* const g_analyserNames[ANALYSER_COUNT] = {L"MD5", L"SHA-1", L"SHA-256", L"SHA-384",
                                                              L"SHA-512", L"entropy", L"CRC-32"};
 
-// The estimated cost of each analyser per byte, by which they are dealt out among the workers.
-static const int g_analyserCosts[ANALYSER_COUNT] = {16, 6, 7, 16, 17, 5, 1};
-
 struct PASS_SHARED;
-
-typedef struct PASS_ANALYSER {
-    LONGLONG volatile consumed;
-    DWORD status;  // 0, or the error that stopped this analyser
-    WCHAR text[DIGEST_TEXT_SIZE];
-} PASS_ANALYSER;
 
 typedef struct PASS_WORKER {
     struct PASS_SHARED* shared;
+    int index;
     HANDLE moreData;  // auto-reset: the reader has filled more
-    int analyserCount;
-    int analysers[ANALYSER_COUNT];
+    LONGLONG volatile consumed;
+    DWORD status;     // 0, or the error that stopped this analyser
+    WCHAR text[DIGEST_TEXT_SIZE];
 } PASS_WORKER;
 
 // Everything the window thread, the reader and the workers share. It goes, with the block and
@@ -116,9 +104,7 @@ typedef struct PASS_SHARED {
     HANDLE roomFreed;     // auto-reset: a worker is done with a piece (streaming)
     HANDLE finished;      // manual-reset: the last worker has ended
     LONG volatile workersRunning;
-    int workerCount;
     PASS_WORKER workers[ANALYSER_COUNT];
-    PASS_ANALYSER analysers[ANALYSER_COUNT];
 } PASS_SHARED;
 
 void SetPassPieceSize(DWORD bytes)
@@ -131,57 +117,6 @@ void SetPassWholeBlockLimit(ULONGLONG bytes)
     g_wholeBlockLimit = bytes;
 }
 
-void SetPassWorkerLimit(int workers)
-{
-    g_workerLimit = workers > 0 ? workers : 0;
-}
-
-int DealAnalysers(int processors, int workerOf[7])
-{
-    int loads[ANALYSER_COUNT];
-    BOOL dealt[ANALYSER_COUNT];
-    int workers = processors < 1 ? 1 : processors > ANALYSER_COUNT ? ANALYSER_COUNT : processors;
-    int round;
-    int i;
-
-    memset(loads, 0, sizeof(loads));
-    memset(dealt, 0, sizeof(dealt));
-    // The costliest analyser not yet dealt (the first in the table's order among equals) goes to
-    // the least loaded worker (the first among equals).
-    for (round = 0; round < ANALYSER_COUNT; round++) {
-        int next = -1;
-        int target = 0;
-        for (i = 0; i < ANALYSER_COUNT; i++) {
-            if (!dealt[i] && (next < 0 || g_analyserCosts[i] > g_analyserCosts[next]))
-                next = i;
-        }
-        for (i = 1; i < workers; i++) {
-            if (loads[i] < loads[target])
-                target = i;
-        }
-        dealt[next] = TRUE;
-        workerOf[next] = target;
-        loads[target] += g_analyserCosts[next];
-    }
-    return workers;
-}
-
-// The processors this process may run on, by its affinity mask.
-static int UsableProcessors(void)
-{
-    DWORD_PTR processMask = 0;
-    DWORD_PTR systemMask = 0;
-    int count = 0;
-
-    if (!GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask))
-        return ANALYSER_COUNT;
-    while (processMask != 0) {
-        count += (int)(processMask & 1);
-        processMask >>= 1;
-    }
-    return count > 0 ? count : 1;
-}
-
 static void ReleasePass(PASS_SHARED* shared)
 {
     HANDLE heap = GetProcessHeap();
@@ -189,7 +124,7 @@ static void ReleasePass(PASS_SHARED* shared)
 
     if (InterlockedDecrement(&shared->references) != 0)
         return;
-    for (i = 0; i < shared->workerCount; i++) {
+    for (i = 0; i < ANALYSER_COUNT; i++) {
         if (shared->workers[i].moreData != NULL)
             CloseHandle(shared->workers[i].moreData);
     }
@@ -208,7 +143,7 @@ static void WakeWorkers(PASS_SHARED* shared)
 {
     int i;
 
-    for (i = 0; i < shared->workerCount; i++)
+    for (i = 0; i < ANALYSER_COUNT; i++)
         SetEvent(shared->workers[i].moreData);
 }
 
@@ -220,7 +155,7 @@ static LONGLONG LeastConsumed(PASS_SHARED* shared)
     int i;
 
     for (i = 0; i < ANALYSER_COUNT; i++) {
-        LONGLONG consumed = InterlockedCompareExchange64(&shared->analysers[i].consumed, 0, 0);
+        LONGLONG consumed = InterlockedCompareExchange64(&shared->workers[i].consumed, 0, 0);
         if (consumed < least)
             least = consumed;
     }
@@ -280,99 +215,59 @@ typedef struct ANALYSER_STATE {
     DWORD crc;
 } ANALYSER_STATE;
 
-static DWORD BeginAnalyser(int index, ANALYSER_STATE* state)
+static DWORD BeginAnalyser(PASS_WORKER* worker, ANALYSER_STATE* state)
 {
     memset(state, 0, sizeof(*state));
     state->crc = 0xFFFFFFFFu;
-    if (index < ANALYSER_ENTROPY)
-        return BeginDigest(g_digestAlgorithms[index], &state->provider, &state->hash);
-    if (index == ANALYSER_CRC32)
+    if (worker->index < ANALYSER_ENTROPY)
+        return BeginDigest(g_digestAlgorithms[worker->index], &state->provider, &state->hash);
+    if (worker->index == ANALYSER_CRC32)
         BuildCrcTable();
     return 0;
 }
 
-static DWORD StepAnalyser(int index, ANALYSER_STATE* state, const BYTE* data, SIZE_T length)
+static DWORD StepAnalyser(PASS_WORKER* worker, ANALYSER_STATE* state, const BYTE* data, SIZE_T length)
 {
-    if (index < ANALYSER_ENTROPY)
+    if (worker->index < ANALYSER_ENTROPY)
         return HashMoreData(state->hash, data, length);
-    if (index == ANALYSER_ENTROPY)
+    if (worker->index == ANALYSER_ENTROPY)
         CountBytes(state->counts, data, length);
     else
         state->crc = UpdateCrc32(state->crc, data, length);
     return 0;
 }
 
-static DWORD FinishAnalyser(int index, ANALYSER_STATE* state, ULONGLONG total, WCHAR* text)
+static DWORD FinishAnalyser(PASS_WORKER* worker, ANALYSER_STATE* state, ULONGLONG total)
 {
-    if (index < ANALYSER_ENTROPY)
-        return FinishDigest(state->provider, state->hash, text, DIGEST_TEXT_SIZE);
-    if (index == ANALYSER_ENTROPY)
-        FormatEntropyOfCounts(state->counts, total, text, DIGEST_TEXT_SIZE);
+    if (worker->index < ANALYSER_ENTROPY)
+        return FinishDigest(state->provider, state->hash, worker->text, DIGEST_TEXT_SIZE);
+    if (worker->index == ANALYSER_ENTROPY)
+        FormatEntropyOfCounts(state->counts, total, worker->text, DIGEST_TEXT_SIZE);
     else
-        FormatCrc32Value(state->crc, text, DIGEST_TEXT_SIZE);
+        FormatCrc32Value(state->crc, worker->text, DIGEST_TEXT_SIZE);
     return 0;
 }
 
-// An analyser that has stopped, by a fault or at the end, holds no piece back from the ring.
-static void LeaveAnalyser(PASS_SHARED* shared, PASS_ANALYSER* analyser, DWORD status)
-{
-    analyser->status = status;
-    InterlockedExchange64(&analyser->consumed, CONSUMED_ALL);
-    SetEvent(shared->roomFreed);
-}
-
-// A worker: takes each piece once the reader has filled it, and steps each of its analysers over
-// it one sub-piece at a time, until the read has ended and all is taken, or the pass is cancelled.
-// An analyser that fails leaves the worker's round; the others go on. Only the window thread
-// writes the fields.
+// A worker: takes each piece once the reader has filled it, until the read has ended and all is
+// taken, or the pass is cancelled. Only the window thread writes the fields.
 static DWORD WINAPI AnalysePieces(LPVOID parameter)
 {
     PASS_WORKER* worker = (PASS_WORKER*)parameter;
     PASS_SHARED* shared = worker->shared;
-    ANALYSER_STATE states[ANALYSER_COUNT];
-    BOOL active[ANALYSER_COUNT];
-    int remaining = 0;
+    ANALYSER_STATE state;
     ULONGLONG taken = 0;
-    BOOL stopped;
-    int k;
+    DWORD status = BeginAnalyser(worker, &state);
 
-    for (k = 0; k < worker->analyserCount; k++) {
-        int index = worker->analysers[k];
-        DWORD status = BeginAnalyser(index, &states[k]);
-        active[k] = status == 0;
-        if (status != 0)
-            LeaveAnalyser(shared, &shared->analysers[index], status);
-        else
-            remaining++;
-    }
-
-    while (remaining > 0 && !InterlockedCompareExchange(&shared->cancelled, 0, 0)) {
+    while (status == 0 && !InterlockedCompareExchange(&shared->cancelled, 0, 0)) {
         // The end of the read is looked at before the count, so that a count read after it is final.
         LONG ended = InterlockedCompareExchange(&shared->readEnded, 0, 0);
         ULONGLONG filled = (ULONGLONG)InterlockedCompareExchange64(&shared->filled, 0, 0);
         if (taken < filled) {
             ULONGLONG inPiece = shared->pieceSize - taken % shared->pieceSize;
             ULONGLONG step = filled - taken < inPiece ? filled - taken : inPiece;
-            const BYTE* data = PieceAt(shared, taken);
-            // A worker with one analyser takes the piece whole, as nothing else reads it after.
-            if (worker->analyserCount > 1 && step > SUB_PIECE_SIZE)
-                step = SUB_PIECE_SIZE;
-            for (k = 0; k < worker->analyserCount; k++) {
-                int index = worker->analysers[k];
-                DWORD status;
-                if (!active[k])
-                    continue;
-                status = StepAnalyser(index, &states[k], data, (SIZE_T)step);
-                if (status != 0) {
-                    EndDigest(states[k].provider, states[k].hash);
-                    active[k] = FALSE;
-                    remaining--;
-                    LeaveAnalyser(shared, &shared->analysers[index], status);
-                    continue;
-                }
-                InterlockedExchangeAdd64(&shared->analysers[index].consumed, (LONGLONG)step);
-            }
+            status = StepAnalyser(worker, &state, PieceAt(shared, taken), (SIZE_T)step);
             taken += step;
+            InterlockedExchangeAdd64(&worker->consumed, (LONGLONG)step);
             SetEvent(shared->roomFreed);
         } else if (ended) {
             break;
@@ -381,20 +276,18 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
         }
     }
 
-    stopped = InterlockedCompareExchange(&shared->cancelled, 0, 0) || shared->readError != 0;
-    for (k = 0; k < worker->analyserCount; k++) {
-        int index = worker->analysers[k];
-        PASS_ANALYSER* analyser = &shared->analysers[index];
-        if (!active[k])
-            continue;
-        if (stopped) {
-            if (index < ANALYSER_ENTROPY)
-                EndDigest(states[k].provider, states[k].hash);
-            LeaveAnalyser(shared, analyser, 0);
-        } else {
-            LeaveAnalyser(shared, analyser, FinishAnalyser(index, &states[k], taken, analyser->text));
-        }
+    if (InterlockedCompareExchange(&shared->cancelled, 0, 0) || shared->readError != 0) {
+        if (worker->index < ANALYSER_ENTROPY && status == 0)
+            EndDigest(state.provider, state.hash);
+    } else if (status == 0) {
+        status = FinishAnalyser(worker, &state, taken);
+    } else {
+        EndDigest(state.provider, state.hash);
     }
+    worker->status = status;
+    // A worker that stopped early holds no piece back from the ring.
+    InterlockedExchange64(&worker->consumed, CONSUMED_ALL);
+    SetEvent(shared->roomFreed);
     if (InterlockedDecrement(&shared->workersRunning) == 0)
         SetEvent(shared->finished);
     ReleasePass(shared);
@@ -453,14 +346,14 @@ static void ShowPassResults(HWND dialog, PASS_SHARED* shared)
     ShowSizeText(dialog, (ULONGLONG)shared->filled);
     ShowExtText(dialog);
     for (i = 0; i < ANALYSER_COUNT; i++) {
-        PASS_ANALYSER* analyser = &shared->analysers[i];
-        if (analyser->status == 0) {
-            SetDlgItemTextW(dialog, g_analyserFields[i], analyser->text);
+        PASS_WORKER* worker = &shared->workers[i];
+        if (worker->status == 0) {
+            SetDlgItemTextW(dialog, g_analyserFields[i], worker->text);
             continue;
         }
         SetDlgItemTextW(dialog, g_analyserFields[i], L"");
         if (failures++ == 0)
-            firstError = analyser->status;
+            firstError = worker->status;
         else
             wcscat_s(names, 256, L", ");
         wcscat_s(names, 256, g_analyserNames[i]);
@@ -574,34 +467,29 @@ static int WaitForPass(HWND dialog, PASS_SHARED* shared, int* quitCode)
     return outcome;
 }
 
-// Starts the workers, with the analysers dealt out among them, and the reader; FALSE with the error when one of them could not be had
+// Starts the seven workers and the reader; FALSE with the error when one of them could not be had
 // (those already running are then stopped).
 static BOOL StartPass(PASS_SHARED* shared, DWORD* error)
 {
     HANDLE thread;
-    int workerOf[ANALYSER_COUNT];
     int i;
 
-    shared->workerCount = DealAnalysers(g_workerLimit != 0 ? g_workerLimit : UsableProcessors(), workerOf);
-    for (i = 0; i < ANALYSER_COUNT; i++) {
-        PASS_WORKER* worker = &shared->workers[workerOf[i]];
-        worker->analysers[worker->analyserCount++] = i;
-    }
     shared->roomFreed = CreateEventW(NULL, FALSE, FALSE, NULL);
     shared->finished = CreateEventW(NULL, TRUE, FALSE, NULL);
     if (shared->roomFreed == NULL || shared->finished == NULL) {
         *error = GetLastError();
         return FALSE;
     }
-    for (i = 0; i < shared->workerCount; i++) {
+    for (i = 0; i < ANALYSER_COUNT; i++) {
         shared->workers[i].shared = shared;
+        shared->workers[i].index = i;
         shared->workers[i].moreData = CreateEventW(NULL, FALSE, FALSE, NULL);
         if (shared->workers[i].moreData == NULL) {
             *error = GetLastError();
             return FALSE;
         }
     }
-    for (i = 0; i < shared->workerCount; i++) {
+    for (i = 0; i < ANALYSER_COUNT; i++) {
         InterlockedIncrement(&shared->references);
         InterlockedIncrement(&shared->workersRunning);
         thread = CreateThread(NULL, 0, AnalysePieces, &shared->workers[i], 0, NULL);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <sched.h>
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -582,8 +581,6 @@ struct PassMode {
     ULONGLONG wholeBlockLimit;
 };
 const PassMode kModes[] = {{"whole", 0, 0}, {"overlapped", 4096, 0}, {"streamed", 4096, 1}};
-// Workers for the pass: one per processor, and one, two and three whatever the machine has.
-const int kWorkers[] = {0, 1, 2, 3};
 
 class PassModes : public Pass {
 protected:
@@ -591,7 +588,6 @@ protected:
     {
         SetPassPieceSize(0);
         SetPassWholeBlockLimit(0);
-        SetPassWorkerLimit(0);
     }
 };
 
@@ -615,14 +611,11 @@ TEST_F(PassModes, EveryWayGivesTheSerialResults)
         const std::string path = dir.write("sample.bin", bytes);
         const Fields expected = serialResults(qtest::wide(path), bytes);
         for (const PassMode& mode : kModes) {
-            for (const int workers : kWorkers) {
-                SetPassPieceSize(mode.pieceSize);
-                SetPassWholeBlockLimit(mode.wholeBlockLimit);
-                SetPassWorkerLimit(workers);
-                analyseFirst();
-                analyse(path);
-                EXPECT_EQ(fields(), expected) << name << ", " << mode.name << ", " << workers << " workers";
-            }
+            SetPassPieceSize(mode.pieceSize);
+            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+            analyseFirst();
+            analyse(path);
+            EXPECT_EQ(fields(), expected) << name << ", " << mode.name;
         }
     }
     EXPECT_TRUE(platform::testing::messageBoxes().empty());
@@ -639,73 +632,18 @@ TEST_F(PassModes, AFaultInOneAnalyserLeavesTheOthersExactInEveryWay)
         {"CryptGetHashParam:CALG_SHA_384", 6}, {"CryptCreateHash:CALG_SHA_512", 7},
     };
     for (const PassMode& mode : kModes) {
-        for (const int workers : kWorkers) {
-            for (const auto& [fault, field] : faults) {
-                SetPassPieceSize(mode.pieceSize);
-                SetPassWholeBlockLimit(mode.wholeBlockLimit);
-                SetPassWorkerLimit(workers);
-                failNext(fault, NTE_FAIL);
-                analyse(path);
-                Fields shown = expected;
-                shown[field] = L"";
-                EXPECT_EQ(fields(), shown) << fault << ", " << mode.name << ", " << workers << " workers";
-                expectOneBoxNaming(expected[0], fault);
-                platform::testing::clearFaults();
-            }
+        for (const auto& [fault, field] : faults) {
+            SetPassPieceSize(mode.pieceSize);
+            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+            failNext(fault, NTE_FAIL);
+            analyse(path);
+            Fields shown = expected;
+            shown[field] = L"";
+            EXPECT_EQ(fields(), shown) << fault << ", " << mode.name;
+            expectOneBoxNaming(expected[0], fault);
+            platform::testing::clearFaults();
         }
     }
-}
-
-// The analysers in the fields' order: MD5, SHA-1, SHA-256, SHA-384, SHA-512, entropy, CRC-32. The
-// costliest go first, each to the least loaded worker; seven processors or more give one each.
-TEST(DealAnalysers, EveryAnalyserGoesToOneWorkerAndTheLoadsBalance)
-{
-    struct Case {
-        int processors;
-        int workers;
-        std::array<int, 7> workerOf;
-    };
-    const Case cases[] = {
-        {0, 1, {0, 0, 0, 0, 0, 0, 0}},  {1, 1, {0, 0, 0, 0, 0, 0, 0}},
-        {2, 2, {1, 0, 0, 1, 0, 0, 1}},  {3, 3, {1, 2, 1, 2, 0, 0, 0}},
-        {7, 7, {1, 4, 3, 2, 0, 5, 6}},  {64, 7, {1, 4, 3, 2, 0, 5, 6}},
-    };
-    for (const Case& c : cases) {
-        std::array<int, 7> workerOf{};
-        workerOf.fill(-1);
-        EXPECT_EQ(DealAnalysers(c.processors, workerOf.data()), c.workers) << c.processors;
-        EXPECT_EQ(workerOf, c.workerOf) << c.processors;
-    }
-}
-
-// The pass counts the processors of the process's own mask, so that a pinned process (taskset)
-// runs as many workers as it has processors.
-TEST(ProcessorCount, AffinityMaskFollowsThePinning)
-{
-    const pid_t child = fork();
-    ASSERT_NE(child, -1);
-    if (child == 0) {
-        cpu_set_t one;
-        CPU_ZERO(&one);
-        CPU_SET(0, &one);
-        DWORD_PTR processMask = 0;
-        DWORD_PTR systemMask = 0;
-        const bool pinned = sched_setaffinity(0, sizeof(one), &one) == 0 &&
-                            GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask) &&
-                            processMask == 1 && (systemMask & 1) != 0;
-        _exit(pinned ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-
-    DWORD_PTR processMask = 0;
-    DWORD_PTR systemMask = 0;
-    ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
-    EXPECT_NE(processMask, 0u);
-    EXPECT_EQ(processMask & ~systemMask, 0u);
-    EXPECT_FALSE(GetProcessAffinityMask(nullptr, &processMask, &systemMask));
-    EXPECT_EQ(GetLastError(), (DWORD)ERROR_INVALID_HANDLE);
 }
 
 // A block refused by the heap is no failure: the file streams through pieces the heap still gives.
