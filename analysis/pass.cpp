@@ -6,9 +6,8 @@
 #include <cstring>
 
 #include "globals.h"
+#include "messages.h"
 #include "resource.h"
-
-#include "app.h"
 
 static WCHAR g_fieldBeforeChoice[MAX_PATH];
 static BOOL g_haveFieldBeforeChoice;
@@ -294,19 +293,6 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
     return 0;
 }
 
-// The system's text for an error, without the line break that ends it.
-static void ErrorText(DWORD error, WCHAR* text, DWORD capacity)
-{
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, text,
-                                  capacity, NULL);
-    if (length == 0) {
-        swprintf_s(text, capacity, L"Error 0x%08X.", (unsigned int)error);
-        return;
-    }
-    while (length > 0 && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' '))
-        text[--length] = L'\0';
-}
-
 static void ClearResultFields(HWND dialog)
 {
     static const int fields[9] = {IDC_SIZE,   IDC_EXT,    IDC_MD5,     IDC_SHA1, IDC_SHA256,
@@ -326,7 +312,7 @@ static void ReportPassFailure(HWND dialog, DWORD error)
     memset(reason, 0, sizeof(reason));
     memset(message, 0, sizeof(message));
     ClearResultFields(dialog);
-    ErrorText(error, reason, 512);
+    FormatErrorText(error, reason, 512);
     swprintf_s(message, 1024, L"Could not analyse \"%ls\": %ls", g_selectedPath, reason);
     MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
 }
@@ -362,7 +348,7 @@ static void ShowPassResults(HWND dialog, PASS_SHARED* shared)
         return;
     memset(reason, 0, sizeof(reason));
     memset(message, 0, sizeof(message));
-    ErrorText(firstError, reason, 512);
+    FormatErrorText(firstError, reason, 512);
     swprintf_s(message, 1024, L"Could not compute the %ls of \"%ls\": %ls", names, g_selectedPath, reason);
     MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
 }

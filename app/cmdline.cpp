@@ -5,6 +5,7 @@
 #include "analysis.h"
 #include "app.h"
 #include "globals.h"
+#include "messages.h"
 #include "resource.h"
 
 static const WCHAR k_helpText[] =
@@ -132,11 +133,8 @@ void ShowRefusedName(HWND dialog, DWORD error)
     WCHAR reason[256];
     WCHAR text[512];
 
-    memset(reason, 0, sizeof(reason));
     memset(text, 0, sizeof(text));
-    if (FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS | FORMAT_MESSAGE_MAX_WIDTH_MASK, NULL, error,
-                       0, reason, 256, NULL) == 0)
-        reason[0] = L'\0';
+    FormatErrorText(error, reason, 256);
     swprintf_s(text, 512, L"The file cannot be analysed: %ls", reason);
     MessageBoxW(dialog, text, g_titleText, MB_OK | MB_ICONERROR);
 }

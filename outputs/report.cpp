@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "globals.h"
+#include "messages.h"
 #include "outputs.h"
 #include "resource.h"
 #include "win32.h"
@@ -191,15 +192,7 @@ static void ReportSaveFailure(const WCHAR* fileName, DWORD error)
     WCHAR reason[512];
     WCHAR text[MAX_PATH + 600];
 
-    wmemset(reason, 0, sizeof(reason) / sizeof(reason[0]));
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL, error, 0, reason,
-                                  sizeof(reason) / sizeof(reason[0]), NULL);
-    while (length > 0 && (reason[length - 1] == L'\r' || reason[length - 1] == L'\n' || reason[length - 1] == L' ')) {
-        reason[--length] = L'\0';
-    }
-    if (length == 0) {
-        swprintf_s(reason, sizeof(reason) / sizeof(reason[0]), L"Error %lu.", (unsigned long)error);
-    }
+    FormatErrorText(error, reason, sizeof(reason) / sizeof(reason[0]));
     swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
                reason);
     MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
