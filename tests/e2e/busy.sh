@@ -4,24 +4,22 @@
 # a close request ends the program with code 0, and a file that cannot be opened empties the
 # results and says why. Usage: busy.sh PROGRAM ARTIFACT_DIR
 set -uo pipefail
-program="$1"
+program="$(realpath "$1")"
 artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-    export E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/common.sh"
+run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-source "$here/common.sh"
 
-# Starts the program with its reads slowed down (milliseconds a read); sets pid and win.
+# Starts the program in the folder of the test's files, with its reads slowed down (milliseconds
+# a read); sets pid and win.
 start() {
-    QUINTARROW_TEST_READ_DELAY_MS="$1" "$program" >>"$artifacts/busy-program.log" 2>&1 &
+    (cd "$work" && QUINTARROW_TEST_READ_DELAY_MS="$1" exec "$program") >>"$artifacts/busy-program.log" 2>&1 &
     pid=$!
     win=$(main_window "$pid") || win=""
     [ -n "$win" ]
@@ -44,20 +42,34 @@ click_dialog_units() {
     xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
 }
 
-# Select, then the file's full path typed into the open dialog.
+# Select, then the file's name typed into the open dialog, which opens in the program's folder,
+# and Enter. A name rather than a whole path: the dialog lists each folder of a typed path for its
+# name completer, which in a large folder (/tmp on a busy machine) can take longer than the typing.
+# Each Enter is given 3 s to be taken: one more while the program already works on the file would
+# reach the progress dialog and cancel the pass. Should the dialog stay open, the name is typed
+# again, three times at most.
 select_file() {
     click_dialog_units 271 98
     local picker
     picker=$(window_named '^Open$')
     [ -n "$picker" ] || return 1
-    sleep 1
-    xdotool type --window "$picker" --delay 5 "$1" 2>/dev/null || true
-    # Return until the dialog takes it: the first may only close the name completer's list.
-    for _ in 1 2 3 4 5; do
-        sleep 0.5
-        xdotool search --all --pid "$pid" --onlyvisible --name '^Open$' 2>/dev/null | grep -qx "$picker" || return 0
-        xdotool key --window "$picker" Return 2>/dev/null || true
+    # Keys as a keyboard gives them, to the window with the focus: the dialog, once it has it.
+    for _ in $(seq 50); do
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$picker" ] && break
+        sleep 0.1
     done
+    sleep 1
+    for _ in 1 2 3; do
+        xdotool key --clearmodifiers ctrl+a BackSpace 2>/dev/null || true
+        xdotool type --delay 5 "$(basename "$1")" 2>/dev/null || true
+        sleep 0.5
+        xdotool key Return 2>/dev/null || true
+        for _ in $(seq 30); do
+            xdotool search --all --pid "$pid" --onlyvisible --name '^Open$' 2>/dev/null | grep -qx "$picker" || return 0
+            sleep 0.1
+        done
+    done
+    return 1
 }
 
 # The result fields (dialog units 106 to 228 from the top, below the path field and Select,
@@ -91,7 +103,7 @@ check "the main dialog appears" start 1500
 sleep 0.5
 banner "$artifacts/banner-idle.png"
 results "$artifacts/results-idle.png"
-select_file "$work/slow.bin"
+check "Select opens the Open dialog, which takes the typed path" select_file "$work/slow.bin"
 progress=$(window_named '^Quintarrow - Analysing$')
 check "a progress dialog shows while the pass runs" test -n "$progress"
 # The dialog is moved off the banner (with no window manager it opens over it), so the busy
@@ -102,7 +114,7 @@ banner "$artifacts/banner-busy.png"
 import -window root "$artifacts/busy-screen.png" 2>/dev/null || true
 check "mid-pass the banner is painted as when idle" same_picture "$artifacts/banner-idle.png" "$artifacts/banner-busy.png"
 check "mid-pass the window answers the window manager's ping" /usr/bin/python3 "$here/wmclient.py" ping "$win"
-[ -n "$progress" ] && xdotool key --window "$progress" Escape 2>/dev/null || true
+[ -n "$progress" ] && send_keys "$progress" Escape
 sleep 0.5
 check "Cancel takes the progress dialog down" test -z "$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow - Analysing$' 2>/dev/null || true)"
 results "$artifacts/results-cancelled.png"
@@ -110,7 +122,7 @@ check "after Cancel the results are as they were" same_picture "$artifacts/resul
 check "after Cancel the path field is as it was" test "$(xdotool getwindowname "$win")" = "Free Quintarrow"
 
 # 2. A close request mid-pass ends the program with code 0.
-select_file "$work/slow.bin"
+check "Select again takes the typed path" select_file "$work/slow.bin"
 progress=$(window_named '^Quintarrow - Analysing$')
 /usr/bin/python3 "$here/wmclient.py" close "$win"
 finish
@@ -126,13 +138,18 @@ fcntl.lockf(f, fcntl.LOCK_EX)
 time.sleep(60)' "$work/locked.bin" &
 locker=$!
 start 0
-select_file "$work/first.txt"
+check "Select takes the first file" select_file "$work/first.txt"
 sleep 1
 results "$artifacts/results-analysed.png"
-select_file "$work/locked.bin"
-box=$(window_named 'Quintarrow')
-for candidate in $(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null); do
-    [ "$candidate" != "$win" ] && box=$candidate
+check "Select takes the locked file" select_file "$work/locked.bin"
+# The box: a window of the program's other than the main one, waited for up to 10 s.
+box=""
+for _ in $(seq 100); do
+    for candidate in $(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null); do
+        [ "$candidate" != "$win" ] && box=$candidate
+    done
+    [ -n "$box" ] && break
+    sleep 0.1
 done
 check "a message box says the locked file could not be analysed" test -n "$box" -a "$box" != "$win"
 import -window root "$artifacts/locked-message.png" 2>/dev/null || true
@@ -142,7 +159,7 @@ results "$artifacts/results-failed.png"
 check "the nine fields no longer show the first file's results" different_picture "$artifacts/results-analysed.png" "$artifacts/results-failed.png"
 check "the nine fields are empty, as before any analysis" same_picture "$artifacts/results-idle.png" "$artifacts/results-failed.png"
 kill "$locker" 2>/dev/null || true
-xdotool key --window "$win" alt+F4 2>/dev/null || true
+send_keys "$win" alt+F4
 finish
 check "the program still ends with code 0" test "$code" = 0
 

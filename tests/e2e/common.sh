@@ -1,5 +1,26 @@
-# Shared by the end-to-end scripts, which source it: checks counted by name, and the program's
-# main window and its end waited for as a person would.
+# Shared by the end-to-end scripts, which source it: a display of their own, checks counted by
+# name, and the program's main window and its end waited for as a person would.
+
+# run_in_x_server SCRIPT ARGS...: runs the script again inside an Xvfb of its own, unless it runs in
+# one already. Several runs may start at once: each looks for a free display from its own number up.
+run_in_x_server() {
+    [ -n "${E2E_INSIDE_X:-}" ] && return 0
+    export E2E_INSIDE_X=1
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$@"
+}
+
+# send_keys WINDOW KEY...: the keys, as xdotool names them, to the window, each then let go of
+# once more. xdotool presses a key through the server's test extension when the window has the
+# focus, but sends the release to it as an event of its own when the focus has gone meanwhile, as
+# it does when the window goes at the key (Esc on a progress dialog, Enter on a file dialog, Alt+F4
+# on the program): the server then holds the key down and repeats it into whatever window has the
+# focus next, which cancels that window's work or closes it.
+send_keys() {
+    local window="$1" k
+    shift
+    xdotool key --window "$window" "$@" 2>/dev/null || true
+    for k in "$@"; do xdotool keyup ${k//+/ } 2>/dev/null || true; done
+}
 
 passed=0
 failed=0

@@ -9,10 +9,8 @@ artifacts="$2"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-    export E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$here/common.sh"
+run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
 work="$(mktemp -d)"
@@ -21,7 +19,6 @@ trap 'rm -rf "$work"' EXIT
 mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 printf 'abc' >"$work/abc.bin"
-source "$here/common.sh"
 
 # start [ARGS...]: starts the program in $work; sets pid and win (the main dialog's X window),
 # once the window is there to take input.
@@ -36,14 +33,7 @@ start() {
 
 windows_of() { xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | wc -l; }
 
-# Keys for the main dialog. A window that goes at the key (Ctrl+Q) takes no key-up, and xdotool
-# then leaves the keys down for the server, where the next program would see them: they are let go
-# of explicitly.
-key() {
-    xdotool key --window "$win" "$@" 2>/dev/null || true
-    local k
-    for k in "$@"; do xdotool keyup ${k//+/ } 2>/dev/null || true; done
-}
+key() { send_keys "$win" "$@"; }  # keys for the main dialog
 
 # The text of the field whose middle is at x, y in dialog units of the 309 x 256 main dialog,
 # through the clipboard.
@@ -130,7 +120,7 @@ if command -v setsid >/dev/null; then
     done
     check "--version with no console shows a message box" test -n "$box"
     sleep 1
-    [ -n "$box" ] && { xdotool key --window "$box" Return 2>/dev/null || true; xdotool keyup Return 2>/dev/null || true; }
+    [ -n "$box" ] && send_keys "$box" Return
     finish
     check "and exits 0 once it is closed" test "$code" = 0
 fi

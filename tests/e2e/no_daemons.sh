@@ -4,11 +4,8 @@
 set -euo pipefail
 program="$1"
 
-if [ -z "${NO_DAEMONS_INSIDE_X:-}" ]; then
-    export NO_DAEMONS_INSIDE_X=1
-    # Servers counted from 50, so as not to race the other end-to-end run for the same free one.
-    exec xvfb-run -a -n 50 bash "$0" "$@"
-fi
+source "$(dirname "$0")/common.sh"
+run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 # Every process started from here inherits the mark, a daemon that detaches itself included.
@@ -30,7 +27,6 @@ marked() {  # the processes, other than this script, that carry the mark
 
 "$program" >/dev/null 2>&1 &
 pid=$!
-source "$(dirname "$0")/common.sh"
 win=$(main_window "$pid") || win=""
 if [ -z "$win" ]; then
     echo "FAILED: the main window did not come up"
@@ -39,7 +35,7 @@ if [ -z "$win" ]; then
 fi
 # Alt+F4 ends the program as its close box does.
 sleep 1
-xdotool key --window "$win" alt+F4 2>/dev/null || true
+send_keys "$win" alt+F4
 for _ in $(seq 100); do
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.1

@@ -6,13 +6,10 @@ program="$1"
 artifacts="$2"
 mkdir -p "$artifacts"
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-    export E2E_INSIDE_X=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
-fi
+source "$(dirname "$0")/common.sh"
+run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
-source "$(dirname "$0")/common.sh"
 
 # Starts the program; sets pid and win (the main dialog's X window).
 start() {
@@ -50,8 +47,7 @@ check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
 xdotool key --window "$win" alt+question alt+slash
 sleep 0.3
 check "Alt+? and Alt+/ open nothing" test "$(windows_of "$pid")" -eq 1
-xdotool key --window "$win" alt+F4 2>/dev/null || true  # the window is gone before the key is released
-xdotool keyup alt F4 2>/dev/null || true  # held down still when the window went first
+send_keys "$win" alt+F4
 finish
 check "Alt+F4 ends the program with code 0" test "$code" = 0
 
@@ -62,7 +58,7 @@ sleep 0.5
 check "About opens its box" test "$(windows_of "$pid")" -eq 2
 import -window root "$artifacts/about-box.png" 2>/dev/null || true
 about=$(xdotool search --all --pid "$pid" --name '^About Quintarrow$' | head -n 1)
-xdotool key --window "$about" Escape 2>/dev/null || true  # the box is gone before the key is released
+send_keys "$about" Escape
 sleep 0.5
 check "Esc closes the About box" test "$(windows_of "$pid")" -eq 1
 click_dialog_units 271 239
@@ -77,15 +73,13 @@ first_win=$win
 start
 second=$pid
 check "a second copy shows its own window" test "$win" != "$first_win"
-xdotool key --window "$first_win" alt+F4 2>/dev/null || true
-xdotool keyup alt F4 2>/dev/null || true  # held down still when the window went first
+send_keys "$first_win" alt+F4
 pid=$first
 finish
 check "the first copy ends with code 0" test "$code" = 0
 check "the second copy still runs" kill -0 "$second"
 pid=$second
-xdotool key --window "$win" alt+F4 2>/dev/null || true
-xdotool keyup alt F4 2>/dev/null || true  # held down still when the window went first
+send_keys "$win" alt+F4
 finish
 check "the second copy ends with code 0" test "$code" = 0
 

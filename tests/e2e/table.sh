@@ -47,16 +47,12 @@ esac
 column=$(awk -v p="$platform" '$1 == "#" { for (i = 2; i <= NF; i++) if ($i == p) print i - 1 }' <<<"$TABLE")
 [ -n "$column" ] || { echo "table.sh: no column for $platform" >&2; exit 2; }
 
-if [ -z "${E2E_INSIDE_X:-}" ]; then
-    export E2E_INSIDE_X=1
-    # Several runs may start at once: each looks for a free display from its own number up.
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$0" "$platform" "$program" "$artifacts" "$@"
-fi
+source "$here/common.sh"
+run_in_x_server "$0" "$platform" "$program" "$artifacts" "$@"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
 trap 'drv_stop; rm -rf "$work"' EXIT
 
-source "$here/common.sh"
 failed=0
 check() {  # check NAME CONDITION...
     local name="$1"
