@@ -26,9 +26,9 @@ start() {
 }
 
 
-window_named() {  # the program's visible window of this name, waiting up to 10 s
+window_named() {  # window_named PATTERN [TENTHS]: the program's visible window of this name, waiting up to 10 s
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "${2:-100}"); do
         found=$(xdotool search --all --pid "$pid" --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
         [ -n "$found" ] && break
         sleep 0.1
@@ -45,13 +45,17 @@ click_dialog_units() {
 # Select, then the file's name typed into the open dialog, which opens in the program's folder,
 # and Enter. A name rather than a whole path: the dialog lists each folder of a typed path for its
 # name completer, which in a large folder (/tmp on a busy machine) can take longer than the typing.
-# Each Enter is given 3 s to be taken: one more while the program already works on the file would
+# Each Enter is given 5 s to be taken: one more while the program already works on the file would
 # reach the progress dialog and cancel the pass. Should the dialog stay open, the name is typed
 # again, three times at most.
 select_file() {
-    click_dialog_units 271 98
-    local picker
-    picker=$(window_named '^Open$')
+    local picker="" others
+    # Clicked again should the click come before the window takes input (4 tries of 5 s).
+    for _ in 1 2 3 4; do
+        click_dialog_units 271 98
+        picker=$(window_named '^Open$' 50)
+        [ -n "$picker" ] && break
+    done
     [ -n "$picker" ] || return 1
     # Keys as a keyboard gives them, to the window with the focus: the dialog, once it has it.
     for _ in $(seq 50); do
@@ -64,8 +68,11 @@ select_file() {
         xdotool type --delay 5 "$(basename "$1")" 2>/dev/null || true
         sleep 0.5
         xdotool key Return 2>/dev/null || true
-        for _ in $(seq 30); do
-            xdotool search --all --pid "$pid" --onlyvisible --name '^Open$' 2>/dev/null | grep -qx "$picker" || return 0
+        for _ in $(seq 50); do
+            # Taken: the dialog is gone, or a window it led to (the progress dialog, a box) is up.
+            others=$(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | grep -vx "$win" || true)
+            grep -qx "$picker" <<<"$others" || return 0
+            [ "$(grep -cvx -e "$picker" -e '' <<<"$others" || true)" -gt 0 ] && return 0
             sleep 0.1
         done
     done
@@ -87,6 +94,27 @@ banner() {
 }
 
 different_picture() { ! same_picture "$@"; }
+
+# fields_become TEST PICTURE OUT: the result fields, taken into OUT every half second for up to
+# 10 s, until TEST (same_picture or different_picture) holds between PICTURE and them. A busy
+# machine may take a while to write the fields or to paint what a closed box uncovers.
+fields_become() {
+    for _ in $(seq 20); do
+        results "$3"
+        "$1" "$2" "$3" && return 0
+        sleep 0.5
+    done
+    return 1
+}
+
+# window_gone WINDOW [TENTHS]: the window is no longer shown, within 10 s.
+window_gone() {
+    for _ in $(seq "${2:-100}"); do
+        xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 same_picture() {  # fewer than 40 differing pixels (a caret may blink)
     local differ
@@ -139,12 +167,12 @@ time.sleep(60)' "$work/locked.bin" &
 locker=$!
 start 0
 check "Select takes the first file" select_file "$work/first.txt"
-sleep 1
-results "$artifacts/results-analysed.png"
+check "the first file's results are shown" \
+    fields_become different_picture "$artifacts/results-idle.png" "$artifacts/results-analysed.png"
 check "Select takes the locked file" select_file "$work/locked.bin"
-# The box: a window of the program's other than the main one, waited for up to 10 s.
+# The box: a window of the program's other than the main one, waited for up to 20 s.
 box=""
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     for candidate in $(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null); do
         [ "$candidate" != "$win" ] && box=$candidate
     done
@@ -153,13 +181,25 @@ for _ in $(seq 100); do
 done
 check "a message box says the locked file could not be analysed" test -n "$box" -a "$box" != "$win"
 import -window root "$artifacts/locked-message.png" 2>/dev/null || true
-[ -n "$box" ] && /usr/bin/python3 "$here/wmclient.py" close "$box"
-sleep 1
-results "$artifacts/results-failed.png"
+# A close request as soon as the box shows may come before it takes one: asked again, 3 times.
+close_box() {
+    sleep 0.5
+    for _ in 1 2 3; do
+        /usr/bin/python3 "$here/wmclient.py" close "$1"
+        window_gone "$1" 30 && return 0
+    done
+    return 1
+}
+[ -n "$box" ] && check "closing the box takes it down" close_box "$box"
+check "the nine fields are empty, as before any analysis" \
+    fields_become same_picture "$artifacts/results-idle.png" "$artifacts/results-failed.png"
 check "the nine fields no longer show the first file's results" different_picture "$artifacts/results-analysed.png" "$artifacts/results-failed.png"
-check "the nine fields are empty, as before any analysis" same_picture "$artifacts/results-idle.png" "$artifacts/results-failed.png"
 kill "$locker" 2>/dev/null || true
-send_keys "$win" alt+F4
+# Alt+F4 as a person presses it again when the first went to a window still busy with the box.
+for _ in 1 2 3; do
+    send_keys "$win" alt+F4
+    window_gone "$win" 50 && break
+done
 finish
 check "the program still ends with code 0" test "$code" = 0
 
