@@ -29,7 +29,7 @@ start() {
 window_named() {  # window_named PATTERN [TENTHS]: the program's visible window of this name, waiting up to 10 s
     local found=""
     for _ in $(seq "${2:-100}"); do
-        found=$(xdotool search --all --pid "$pid" --onlyvisible --name "$1" 2>/dev/null | head -n 1 || true)
+        found=$(shown_windows "$pid" "$1" | head -n 1)
         [ -n "$found" ] && break
         sleep 0.1
     done
@@ -70,7 +70,7 @@ select_file() {
         xdotool key Return 2>/dev/null || true
         for _ in $(seq 50); do
             # Taken: the dialog is gone, or a window it led to (the progress dialog, a box) is up.
-            others=$(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | grep -vx "$win" || true)
+            others=$(shown_windows "$pid" | grep -vx "$win" || true)
             grep -qx "$picker" <<<"$others" || return 0
             [ "$(grep -cvx -e "$picker" -e '' <<<"$others" || true)" -gt 0 ] && return 0
             sleep 0.1
@@ -110,7 +110,7 @@ fields_become() {
 # window_gone WINDOW [TENTHS]: the window is no longer shown, within 10 s.
 window_gone() {
     for _ in $(seq "${2:-100}"); do
-        xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+        shown_windows "$pid" | grep -qx "$1" || return 0
         sleep 0.1
     done
     return 1
@@ -144,7 +144,7 @@ check "mid-pass the banner is painted as when idle" same_picture "$artifacts/ban
 check "mid-pass the window answers the window manager's ping" /usr/bin/python3 "$here/wmclient.py" ping "$win"
 [ -n "$progress" ] && send_keys "$progress" Escape
 sleep 0.5
-check "Cancel takes the progress dialog down" test -z "$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow - Analysing$' 2>/dev/null || true)"
+check "Cancel takes the progress dialog down" test -z "$(shown_windows "$pid" '^Quintarrow - Analysing$')"
 results "$artifacts/results-cancelled.png"
 check "after Cancel the results are as they were" same_picture "$artifacts/results-idle.png" "$artifacts/results-cancelled.png"
 check "after Cancel the path field is as it was" test "$(xdotool getwindowname "$win")" = "Free Quintarrow"
@@ -173,7 +173,7 @@ check "Select takes the locked file" select_file "$work/locked.bin"
 # The box: a window of the program's other than the main one, waited for up to 20 s.
 box=""
 for _ in $(seq 200); do
-    for candidate in $(xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null); do
+    for candidate in $(shown_windows "$pid"); do
         [ "$candidate" != "$win" ] && box=$candidate
     done
     [ -n "$box" ] && break

@@ -22,6 +22,12 @@ send_keys() {
     for k in "$@"; do xdotool keyup ${k//+/ } 2>/dev/null || true; done
 }
 
+# shown_windows PID [PATTERN]: the process's visible windows whose name matches (any by default),
+# an X window id a line.
+shown_windows() {
+    xdotool search --all --pid "$1" --onlyvisible --name "${2:-.}" 2>/dev/null || true
+}
+
 passed=0
 failed=0
 check() {  # check NAME CONDITION...

@@ -31,7 +31,7 @@ start() {
 }
 
 
-windows_of() { xdotool search --all --pid "$pid" --onlyvisible --name '.' 2>/dev/null | wc -l; }
+windows_of() { shown_windows "$pid" | wc -l; }
 
 key() { send_keys "$win" "$@"; }  # keys for the main dialog
 
@@ -114,7 +114,7 @@ if command -v setsid >/dev/null; then
     pid=$!
     box=""
     for _ in $(seq 100); do
-        box=$(xdotool search --all --pid "$pid" --onlyvisible --name '^Quintarrow$' 2>/dev/null | head -n 1 || true)
+        box=$(shown_windows "$pid" '^Quintarrow$' | head -n 1)
         [ -n "$box" ] && break
         sleep 0.1
     done

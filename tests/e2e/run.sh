@@ -26,7 +26,7 @@ click_dialog_units() {
     xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
 }
 
-windows_of() { xdotool search --all --pid "$1" --onlyvisible --name '.' 2>/dev/null | wc -l; }
+windows_of() { shown_windows "$1" | wc -l; }
 
 # 1. It starts with one window, which we keep a picture of, and Exit ends it with code 0.
 check "the main dialog appears" start
