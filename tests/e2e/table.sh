@@ -145,15 +145,20 @@ choose() {
 
 # Selects a file and saves its report; the report's bytes are then in $report. The window takes
 # no input while the analysis runs: with a patience in tries of 5 s, Save As is clicked until it
-# opens.
+# opens. The save comes a moment after its dialog has gone: the report is waited for, up to 10 s,
+# until it is there and no longer what the file held before (a row may save over an older file).
 analyse_and_save() {
-    local file="$1" patience="${3:-4}"
+    local file="$1" patience="${3:-4}" before
     report="$2"
+    before=$(cksum 2>/dev/null <"$report" || true)
     check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
     check "typing the path chooses the file" choose "$file" Open
     check "Save As... opens the save dialog" click_for 153 239 '^Save As$' "$patience" || return 0
     check "typing the report's path saves it" choose "$report" 'Save As'
-    for _ in $(seq 50); do [ -s "$report" ] && break; sleep 0.1; done
+    for _ in $(seq 100); do
+        [ -s "$report" ] && [ "$(cksum 2>/dev/null <"$report")" != "$before" ] && break
+        sleep 0.1
+    done
 }
 
 # The expected report for a file, as this platform shows its path.
