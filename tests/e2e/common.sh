@@ -3,10 +3,12 @@
 
 # run_in_x_server SCRIPT ARGS...: runs the script again inside an Xvfb of its own, unless it runs in
 # one already. Several runs may start at once: each looks for a free display from its own number up.
+# The server never resets: by default it does so each time its last client goes, and a program
+# started just then, as the scripts start one after another, finds no server to connect to.
 run_in_x_server() {
     [ -n "${E2E_INSIDE_X:-}" ] && return 0
     export E2E_INSIDE_X=1
-    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24" bash "$@"
+    exec xvfb-run -a -n $((100 + RANDOM % 800)) -s "-screen 0 1280x1024x24 -noreset" bash "$@"
 }
 
 # send_keys WINDOW KEY...: the keys, as xdotool names them, to the window, each then let go of

@@ -130,7 +130,7 @@ mkdir -p "$work/bin"
 printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$work/bin/xdg-open"
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
-start "$work/abc.bin"
+check "the program starts with a file named" start "$work/abc.bin"
 for keys in "ctrl+o" "ctrl+s" "ctrl+d" "F1"; do
     key "$keys"
     sleep 1
@@ -155,7 +155,7 @@ for p in python3 /usr/bin/python3; do
 done
 if [ -n "$python" ]; then
     printf 'abc' >"$work/dropped.bin"
-    start
+    check "the program starts for the drop" start
     check "an XDND drop is taken" "$python" "$here/xdnd_drop.py" "$win" "$work/dropped.bin" "$work/abc.bin"
     sleep 1
     check "the first file dropped is in the path field" path_is "$work/dropped.bin"

@@ -40,7 +40,7 @@ finish
 check "Exit ends the program with code 0" test "$code" = 0
 
 # 2. Alt+F4 ends it too; Tab, Enter and Esc before it change nothing.
-start
+check "the program starts again" start
 xdotool key --window "$win" Tab Return Escape
 sleep 0.3
 check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
@@ -52,7 +52,7 @@ finish
 check "Alt+F4 ends the program with code 0" test "$code" = 0
 
 # 3. About opens a second window while the first takes no input; Esc closes it.
-start
+check "the program starts for About" start
 click_dialog_units 212 239   # About
 sleep 0.5
 check "About opens its box" test "$(windows_of "$pid")" -eq 2
@@ -67,10 +67,10 @@ check "Exit after About ends with code 0" test "$code" = 0
 
 # 4. Two copies run side by side (both windows stand at the same place, so keys, which go to a
 #    named window, end them rather than clicks, which go to the one on top).
-start
+check "a first copy starts" start
 first=$pid
 first_win=$win
-start
+check "a second copy starts" start
 second=$pid
 check "a second copy shows its own window" test "$win" != "$first_win"
 send_keys "$first_win" alt+F4
@@ -88,7 +88,7 @@ if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     openbox >"$artifacts/openbox.log" 2>&1 &
     wm=$!
     sleep 1
-    start
+    check "the program starts under a window manager" start
     sleep 0.5
     import -window root "$artifacts/main-dialog-managed.png" 2>/dev/null || true
     wmctrl -i -c "$win"
