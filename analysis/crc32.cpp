@@ -1,10 +1,10 @@
 // CRC-32 of ISO-HDLC / IEEE 802.3 (polynomial 0x04C11DB7, reflected, initial value and final
 // exclusive-or 0xFFFFFFFF) of the loaded bytes, shown as "0x%X".
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <cstring>
 
-#include "resource.h"
+#include "resources/resource.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>

@@ -1,10 +1,10 @@
 // The five message digests through the CryptoAPI, shown as lower-case hexadecimal: one body,
 // parameterised by the algorithm and the result field.
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <cstring>
 
-#include "resource.h"
+#include "resources/resource.h"
 
 // CryptHashData takes a 32-bit length, so data of 4 GiB or more is hashed in pieces of this size.
 // Anything below it is hashed by a single call.

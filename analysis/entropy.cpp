@@ -1,10 +1,10 @@
 // Shannon entropy of the loaded bytes' distribution, in bits per byte, shown with two decimals.
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "resource.h"
+#include "resources/resource.h"
 
 // Counts are kept in four interleaved 32-bit tables over runs of this many bytes, then added to
 // the 64-bit totals: consecutive equal bytes no longer wait on one another's increment, and no

@@ -1,13 +1,13 @@
 // The Select command: the open-file dialog, then the file read into one block while seven workers,
 // one per data analyser, follow the read; the window thread keeps serving its queue, shows a
 // progress dialog when the pass takes a while, and writes the nine fields in their fixed order.
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <cstring>
 
-#include "globals.h"
-#include "messages.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "state/messages.h"
+#include "resources/resource.h"
 
 static WCHAR g_fieldBeforeChoice[MAX_PATH];
 static BOOL g_haveFieldBeforeChoice;

@@ -1,11 +1,11 @@
 // The size text and the extension text: the first two analysers, which need no data.
-#include "analysis.h"
+#include "analysis/analysis.h"
 
 #include <cstring>
 #include <cwchar>
 
-#include "globals.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 
 BOOL FormatSizeText(ULONGLONG size, WCHAR* text, size_t capacity)
 {

@@ -2,11 +2,11 @@
 // road by which a file named there or dropped on the window is analysed.
 #include <string.h>
 
-#include "analysis.h"
-#include "app.h"
-#include "globals.h"
-#include "messages.h"
-#include "resource.h"
+#include "analysis/analysis.h"
+#include "app/app.h"
+#include "state/globals.h"
+#include "state/messages.h"
+#include "resources/resource.h"
 
 static const WCHAR k_helpText[] =
     L"Usage: quintarrow [FILE]\n"

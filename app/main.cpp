@@ -1,7 +1,7 @@
 // Start-up: the hidden frame window, the modeless main dialog and the program's one message loop.
-#include "app.h"
-#include "globals.h"
-#include "resource.h"
+#include "app/app.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 
 ATOM RegisterFrameClass(HINSTANCE instance)
 {

@@ -1,12 +1,12 @@
 // The main dialog's commands and the About box.
 #include <string.h>
 
-#include "analysis.h"
-#include "app.h"
-#include "globals.h"
-#include "online.h"
-#include "outputs.h"
-#include "resource.h"
+#include "analysis/analysis.h"
+#include "app/app.h"
+#include "state/globals.h"
+#include "app/online.h"
+#include "outputs/outputs.h"
+#include "resources/resource.h"
 
 static void ShowDetailsDialog(HWND dialog)
 {

@@ -1,7 +1,7 @@
 // The Check Online command: builds the address of VirusTotal's report page for the SHA-256 that the
 // main dialog shows and hands it to the shell, which opens it in the default web browser.
-#include "online.h"
-#include "resource.h"
+#include "app/online.h"
+#include "resources/resource.h"
 #include "win32.h"
 
 // Scheme and host of the service's web interface, without a trailing slash and without a "%".

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <string>
 
-#include "analysis.h"
-#include "app.h"
+#include "analysis/analysis.h"
+#include "app/app.h"
 #include "common/utf8.h"
-#include "globals.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
 #include "view/backend.h"

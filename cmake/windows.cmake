@@ -5,16 +5,9 @@ enable_language(RC)
 
 add_compile_definitions(UNICODE _UNICODE)
 
-file(GLOB QUINTARROW_PROGRAM_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/app/*.cpp
-  ${CMAKE_SOURCE_DIR}/analysis/*.cpp
-  ${CMAKE_SOURCE_DIR}/outputs/*.cpp)
-
 # WIN32: the GUI subsystem, so no console opens beside the window.
 add_executable(quintarrow WIN32 ${QUINTARROW_PROGRAM_SOURCES} ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc)
-target_include_directories(quintarrow PRIVATE
-  ${CMAKE_SOURCE_DIR}/platform/windows
-  ${CMAKE_SOURCE_DIR}/app ${CMAKE_SOURCE_DIR}/analysis ${CMAKE_SOURCE_DIR}/outputs ${CMAKE_SOURCE_DIR}/resources)
+target_include_directories(quintarrow PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows ${QUINTARROW_PROGRAM_INCLUDE_ROOT})
 # The script names its icons, banner and manifest relative to its own folder.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_SOURCE_DIR}/resources/resource.h

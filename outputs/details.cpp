@@ -2,10 +2,10 @@
 // g_selectedPath, filled once while the dialog is being created.
 #include <cstring>
 
-#include "analysis.h"
-#include "globals.h"
-#include "outputs.h"
-#include "resource.h"
+#include "analysis/analysis.h"
+#include "state/globals.h"
+#include "outputs/outputs.h"
+#include "resources/resource.h"
 #include "win32.h"
 
 #define TIME_TEXT_CAPACITY 128

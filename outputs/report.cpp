@@ -4,10 +4,10 @@
 // that fails says so in a message box.
 #include <cstring>
 
-#include "globals.h"
-#include "messages.h"
-#include "outputs.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "state/messages.h"
+#include "outputs/outputs.h"
+#include "resources/resource.h"
 #include "win32.h"
 
 // Room for the chosen name and the suffix of its temporary twin.

@@ -7,7 +7,7 @@
 #include <QImageReader>
 #include <optional>
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "view/qt_look.h"
 
 #ifndef QUINTARROW_DATA_FROM_BIN

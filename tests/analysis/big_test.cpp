@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "analysis.h"
-#include "resource.h"
+#include "analysis/analysis.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 

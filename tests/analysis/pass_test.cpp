@@ -23,11 +23,11 @@
 #include <tuple>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "child.h"
 #include "forwarding_backend.h"
-#include "globals.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/input.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "testing.h"
 
 namespace {

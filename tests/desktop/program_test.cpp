@@ -9,11 +9,11 @@
 #include <memory>
 #include <string>
 
-#include "app.h"
+#include "app/app.h"
 #include "common/seams.h"
-#include "globals.h"
+#include "state/globals.h"
 #include "kernel32/cmdline.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "shell32/drops.h"
 #include "support.h"
 #include "testing.h"

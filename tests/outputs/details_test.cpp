@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "child.h"
-#include "globals.h"
-#include "outputs.h"
-#include "resource.h"
+#include "state/globals.h"
+#include "outputs/outputs.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/input.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "online.h"
-#include "resource.h"
+#include "app/online.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "user32/internal.h"
 #include "user32/resfile.h"
 

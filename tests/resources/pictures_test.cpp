@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "user32/resfile.h"
-#include "resource.h"
+#include "resources/resource.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <memory>
 
 
-#include "app.h"
-#include "globals.h"
-#include "resource.h"
+#include "app/app.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
 

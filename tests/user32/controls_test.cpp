@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/model.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "edit_cases.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/input.h"

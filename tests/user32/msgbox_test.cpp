@@ -2,7 +2,7 @@
 // with their first button or a scripted one, and the owner given back enabled.
 #include <gtest/gtest.h>
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
 

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "app.h"
-#include "globals.h"
-#include "resource.h"
+#include "app/app.h"
+#include "state/globals.h"
+#include "resources/resource.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/input.h"

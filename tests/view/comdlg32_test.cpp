@@ -9,7 +9,7 @@
 
 #include "files.h"
 #include "forwarding_backend.h"
-#include "resource.h"
+#include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
 #include "view/backend.h"

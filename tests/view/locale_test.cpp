@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "analysis.h"
+#include "analysis/analysis.h"
 #include "files.h"
 #include "view/backend.h"
 

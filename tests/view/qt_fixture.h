@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "resource.h"
+#include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
 #include "view/qt_backend.h"

@@ -1,5 +1,5 @@
 // Definitions of the program-wide globals.
-#include "globals.h"
+#include "state/globals.h"
 
 HINSTANCE g_instance = nullptr;
 HWND g_mainDialog = nullptr;

@@ -1,5 +1,5 @@
 // Texts for the program's message boxes.
-#include "messages.h"
+#include "state/messages.h"
 
 void FormatErrorText(DWORD error, WCHAR* text, DWORD capacity)
 {
