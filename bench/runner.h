@@ -15,7 +15,7 @@
 #include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace bench {
 

@@ -6,7 +6,7 @@
 
 #include "kernel32/cmdline.h"
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 #include "win32.h"
 
 namespace {

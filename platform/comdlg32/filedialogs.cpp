@@ -10,7 +10,7 @@
 #include "common/seams.h"
 #include "common/utf8.h"
 #include "user32/owner.h"
-#include "view/backend.h"
+#include "user32/view.h"
 #include "win32.h"
 
 namespace comdlg32 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace user32 {
 

@@ -5,7 +5,7 @@
 #include "common/seams.h"
 #include "user32/model.h"
 #include "user32/owner.h"
-#include "view/backend.h"
+#include "user32/view.h"
 #include "win32.h"
 
 int MessageBoxW(HWND hWnd, LPCWSTR lpText, LPCWSTR lpCaption, UINT uType) {

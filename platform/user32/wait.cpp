@@ -5,7 +5,7 @@
 
 #include "kernel32/threads.h"
 #include "testing.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace user32 {
 

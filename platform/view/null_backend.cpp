@@ -10,7 +10,7 @@
 
 #include "testing.h"
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 #include "view/null_view.h"
 
 namespace {

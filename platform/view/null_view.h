@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace view::null {
 

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "view/backend.h"
+#include "user32/view.h"
 
 class QAbstractEventDispatcher;
 class QApplication;

@@ -5,7 +5,7 @@
 #include <QString>
 #include <string>
 
-#include "view/backend.h"
+#include "user32/view.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 // Message boxes drawn by Qt's QMessageBox, with the buttons and icon a Win32 box type asks for.
 #pragma once
 
-#include "view/backend.h"
+#include "user32/view.h"
 
 class QWidget;
 

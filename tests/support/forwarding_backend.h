@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace qtest {
 

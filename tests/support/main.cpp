@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 #include "win32.h"
 
 namespace {

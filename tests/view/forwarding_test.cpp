@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "forwarding_backend.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "files.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace {
 

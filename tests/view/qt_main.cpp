@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "testing.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-// The backend in use.
+// The view in use, and the defaults of the table that a view with no desktop of its own keeps.
 #include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
 #include "user32/model.h"
-#include "view/backend.h"
+#include "user32/view.h"
 
 namespace view {
 

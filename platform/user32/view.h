@@ -1,5 +1,6 @@
-// The view's platform boundary: the small table that a backend fills to draw the model's windows
-// and bring a person's input back. Two backends: Qt for people, null for tests and headless runs.
+// The view's boundary, owned by the window model: the small table that a view fills to draw the
+// model's windows and bring a person's input back. Two views implement it: Qt for people, null for
+// tests and headless runs.
 #pragma once
 
 #include <memory>
