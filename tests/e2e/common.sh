@@ -30,9 +30,13 @@ shown_windows() {
     xdotool search --all --pid "$1" --onlyvisible --name "${2:-.}" 2>/dev/null || true
 }
 
+# check NAME CONDITION...: runs the condition and counts it as passed or failed under its name. It
+# returns the condition's status, so that a step the rest depends on can end its part of the run
+# (`check ... || return 0`); a script that goes on after a failed check runs its checks without
+# set -e.
 passed=0
 failed=0
-check() {  # check NAME CONDITION...
+check() {
     local name="$1"
     shift
     if "$@"; then
@@ -41,6 +45,7 @@ check() {  # check NAME CONDITION...
     else
         echo "FAILED: $name"
         failed=$((failed + 1))
+        return 1
     fi
 }
 

@@ -53,19 +53,6 @@ run_in_x_server "$0" "$platform" "$program" "$artifacts" "$@"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
 trap 'drv_stop; rm -rf "$work"' EXIT
 
-failed=0
-check() {  # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "  ok: $name"
-    else
-        echo "  FAILED: $name"
-        failed=$((failed + 1))
-        return 1
-    fi
-}
-
 # The first visible window whose title is the pattern, waited for up to a number of tenths.
 find_window() {
     local pattern="$1" tenths="${2:-100}" w
