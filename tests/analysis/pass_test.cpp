@@ -693,13 +693,13 @@ protected:
     void SetUp() override
     {
         Pass::SetUp();
-        setenv("QUINTARROW_TEST_READ_DELAY_MS", "40", 1);
+        platform::testing::delayReads(40);
         SetPassPieceSize(4096);
         path = dir.write("slow.bin", randomBytes(4096 * 30, 7));
     }
     void TearDown() override
     {
-        unsetenv("QUINTARROW_TEST_READ_DELAY_MS");
+        platform::testing::delayReads(0);
         SetPassPieceSize(0);
         platform::testing::setBusyWaitHandler(nullptr);
     }
