@@ -8,7 +8,7 @@
 #include <cwctype>
 
 #include "user32/model.h"
-#include "user32/resfile.h"
+#include "view/program.h"
 #include "view/qt_text.h"
 #include "view/qt_widgets.h"
 
@@ -106,13 +106,6 @@ std::wstring labelOf(const Window& control) {
     return label != nullptr ? asName(captionOf(*label)) : std::wstring();
 }
 
-std::wstring programName() {
-    if (const res::VersionInfo* v = res::kModule.version)
-        for (size_t i = 0; i < v->stringCount; ++i)
-            if (std::wstring(v->strings[i].key) == L"ProductName") return v->strings[i].value;
-    return {};
-}
-
 QAccessibleInterface* rolesOfOurWidgets(const QString&, QObject* object) {
     if (auto* frame = qobject_cast<GroupFrame*>(object)) return new QAccessibleWidget(frame, QAccessible::Grouping);
     if (auto* top = qobject_cast<TopLevelWindow*>(object))
@@ -133,7 +126,7 @@ std::wstring accessibleNameOf(HWND hwnd) {
         case Kind::Button:
             return isGroupBox(*w) ? asName(captionOf(*w)) : captionOf(*w);
         case Kind::Static:
-            if (isPicture(*w)) return programName();
+            if (isPicture(*w)) return program::name();
             return isTextLabel(*w) ? captionOf(*w) : std::wstring();
         default:
             return captionOf(*w);

@@ -130,7 +130,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
     QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
     // The desktop entry's name, which is also the Wayland app id; and files dropped on windows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(program::appId()));
     installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     dispatcher_ = QAbstractEventDispatcher::instance();
