@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "user32/resfile.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -24,15 +23,8 @@ int32_t s32(const unsigned char* p) {
     return s;
 }
 
-const res::Blob* find(const res::Blob* list, size_t count, WORD id) {
-    for (size_t i = 0; i < count; ++i)
-        if (list[i].id == id) return &list[i];
-    return nullptr;
-}
-
 TEST(Pictures, BannerIs440By103TrueColourBottomUp) {
-    ASSERT_EQ(res::kModule.bitmapCount, 1u);
-    const res::Blob* b = find(res::kModule.bitmaps, res::kModule.bitmapCount, IDB_BANNER);
+    const res::Blob* b = res::programResources().bitmap(MAKEINTRESOURCEW(131 /* IDB_BANNER */));
     ASSERT_NE(b, nullptr);
     ASSERT_GE(b->size, 54u);
     const unsigned char* p = b->data;
@@ -61,9 +53,8 @@ TEST(Pictures, BannerIs440By103TrueColourBottomUp) {
 }
 
 TEST(Pictures, IconGroupsHold32By32At4And8BitsWithMasks) {
-    ASSERT_EQ(res::kModule.iconGroupCount, 2u);
-    const res::Blob* large = find(res::kModule.iconGroups, res::kModule.iconGroupCount, IDI_APP_LARGE);
-    const res::Blob* small = find(res::kModule.iconGroups, res::kModule.iconGroupCount, IDI_APP_SMALL);
+    const res::Blob* large = res::programResources().iconGroup(MAKEINTRESOURCEW(107 /* IDI_APP_LARGE */));
+    const res::Blob* small = res::programResources().iconGroup(MAKEINTRESOURCEW(108 /* IDI_APP_SMALL */));
     ASSERT_NE(large, nullptr);
     ASSERT_NE(small, nullptr);
     ASSERT_EQ(large->size, small->size);

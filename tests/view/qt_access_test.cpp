@@ -66,10 +66,12 @@ QAccessibleInterface* accessibleOf(HWND hwnd) {
 using QtAccess = QtViewTest;
 
 TEST_F(QtAccess, EveryControlOfEveryTemplateHasItsRoleAndName) {
-    ASSERT_GT(res::kModule.dialogCount, 0u);
+    std::vector<WORD> dialogs;
+    for (const res::Entry& e : res::programResources().entries())
+        if (e.typeName.empty() && e.typeOrdinal == 5 && e.name.empty()) dialogs.push_back(e.nameOrdinal);  // RT_DIALOG
+    ASSERT_FALSE(dialogs.empty());
     size_t fieldsSeen = 0;
-    for (size_t d = 0; d < res::kModule.dialogCount; ++d) {
-        const WORD id = res::kModule.dialogs[d].id;
+    for (const WORD id : dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(id));
         const res::Dialog* t = user32::findDialogTemplate(user32::moduleInstance(), MAKEINTRESOURCEW(id));
         ASSERT_NE(t, nullptr);
