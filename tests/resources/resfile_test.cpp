@@ -309,8 +309,9 @@ TEST(ResFile, MalformedResourcesAreRefused) {
     EXPECT_EQ(keys->count, 1u);
     EXPECT_EQ(file.dialog(MAKEINTRESOURCEW(1)), nullptr);
     // Nothing can ask for a string bundle past the last (its numbers are past 65535).
+    const Bytes past = image(6, 4097, words({1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     res::ResFile pastTheLast;
-    ASSERT_TRUE(pastTheLast.load(image(6, 4097, words({1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))));
+    ASSERT_TRUE(pastTheLast.load(past));
     EXPECT_TRUE(restest::stringsOf(pastTheLast).empty());
 
     Bytes header = image(9, 1, words({0x90, '?', 104, 0}));
@@ -335,8 +336,9 @@ TEST(ResFile, ABitmapGetsTheFileHeaderThatPointsPastItsPalette) {
     putU16(bitmap, 4);  // 16 colours
     for (int i = 0; i < 6; ++i) putU32(bitmap, 0);
     bitmap.resize(40 + 16 * 4 + 4, 0x11);
+    const Bytes bytes = image(2, 5, bitmap);  // read when the bitmap is asked for: kept till then
     res::ResFile file;
-    ASSERT_TRUE(file.load(image(2, 5, bitmap))) << file.error();
+    ASSERT_TRUE(file.load(bytes)) << file.error();
     ASSERT_NE(file.bitmap(MAKEINTRESOURCEW(5)), nullptr) << file.error();
     const res::Blob& b = *file.bitmap(MAKEINTRESOURCEW(5));
     EXPECT_EQ(b.id, 5);
