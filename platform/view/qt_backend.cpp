@@ -169,6 +169,11 @@ QWidget* QtBackend::widgetOf(HWND hwnd) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
+HWND QtBackend::handleOfWidget(const QObject* widget) const {
+    auto it = handles_.find(widget);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
 HWND QtBackend::handleOf(const QObject* object) const {
     for (; object != nullptr; object = object->parent()) {
         auto it = handles_.find(object);
@@ -351,6 +356,8 @@ void QtBackend::show(HWND hwnd, int cmdShow) {
     if (top == nullptr) return;
     if (const Window* w = user32::find(hwnd); w != nullptr && !isTopLevel(*w)) {
         top->setVisible(cmdShow != SW_HIDE);
+        // A mark that shows or goes describes its field, or no longer.
+        renameWindows(w->parent);
         return;
     }
     const bool fixed = top->minimumSize() == top->maximumSize();
