@@ -400,6 +400,10 @@ void QtBackend::textChanged(HWND hwnd) {
     QWidget* widget = widgetOf(hwnd);
     if (w == nullptr || widget == nullptr) return;
     const QString text = toQString(w->text);
+    // A caption may be the name of the window, of the control or of the field it labels. Named
+    // first: a label that still has its name when its text changes raises no change of its own,
+    // so a screen reader hears of it once.
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
     if (isTopLevel(*w)) {
         widget->setWindowTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -412,8 +416,6 @@ void QtBackend::textChanged(HWND hwnd) {
     } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
         label->setText(text);
     }
-    // A caption may be the name of the window, of the control or of the field it labels.
-    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
 }
 
 void QtBackend::renameWindows(HWND topLevel) {

@@ -3,10 +3,13 @@
 # the main window's and File Details' controls in the order on screen, the result fields read-only
 # text labelled by their labels, their texts, and a field's change heard on the bus. The dumps
 # stay in ARTIFACT_DIR. The bus and its registry are started here and ended here, and nothing
-# they or the program started may outlive them. Usage: access.sh PROGRAM ARTIFACT_DIR
+# they or the program started may outlive them. With FIXTURE (the main dialog with a field's mark
+# and a status line, which lines on its input change), also what a screen reader hears of those:
+# the field described by its mark, the line's changes. Usage: access.sh PROGRAM ARTIFACT_DIR [FIXTURE]
 set -uo pipefail
 program="$(realpath "$1")"
 artifacts="$2"
+fixture="${3:+$(realpath "$3")}"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
@@ -74,6 +77,12 @@ bus_up() {
 for _ in $(seq 50); do bus_up && break; sleep 0.1; done
 check "the accessibility bus is up" bus_up
 
+tally() {  # shows what atspi.py said in $work/out, and counts its checks
+    cat "$work/out"
+    passed=$((passed + $(grep -c '^ok: ' "$work/out")))
+    failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+}
+
 # The file whose results the fields show.
 printf 'abc' >"$work/abc.bin"
 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin" >>"$artifacts/access-program.log" 2>&1 &
@@ -117,9 +126,7 @@ sha256=$(sha256sum <"$work/abc.bin" | cut -d' ' -f1)
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-main.txt" --order "$work/main-order" \
     --editable "File To Hash" --value "File To Hash=$work/abc.bin" --value "SHA256=$sha256" \
     --value "CRC32=0x352441C2" --value "File Size=3 bytes." >"$work/out" 2>&1
-cat "$work/out"
-passed=$((passed + $(grep -c '^ok: ' "$work/out")))
-failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+tally
 echo "--- the main window as a screen reader reads it:"
 cat "$artifacts/access-main.txt"
 
@@ -128,9 +135,7 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 "$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 10 -- \
     sh -c "xdotool mousemove --window $win $((WIDTH * 225 / 309)) $((HEIGHT * 98 / 256)) click 1 sleep 0.3 key End type x" \
     >"$work/out" 2>&1
-cat "$work/out"
-passed=$((passed + $(grep -c '^ok: ' "$work/out")))
-failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+tally
 send_keys "$win" BackSpace
 
 # File Details: a row of two labelled fields, the time labels over their fields, the attribute
@@ -165,9 +170,7 @@ EOF
 send_keys "$win" ctrl+d
 "$python" "$here/atspi.py" dump "$pid" "Quintarrow - File Details" "$artifacts/access-details.txt" \
     --order "$work/details-order" --value "Size=3 bytes." >"$work/out" 2>&1
-cat "$work/out"
-passed=$((passed + $(grep -c '^ok: ' "$work/out")))
-failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+tally
 echo "--- File Details as a screen reader reads it:"
 cat "$artifacts/access-details.txt"
 details=$(shown_windows "$pid" '^Quintarrow - File Details$' | head -n 1)
@@ -178,6 +181,39 @@ send_keys "$win" ctrl+q
 finish
 check "the program ends with code 0" test "$code" = 0
 pid=""
+
+# A field is described by the mark on its row while it shows; a status line is a polite live
+# region whose changes are heard.
+if [ -n "$fixture" ]; then
+    mkfifo "$work/fixture-in"
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$fixture" <"$work/fixture-in" >>"$artifacts/access-program.log" 2>&1 &
+    pid=$!
+    exec 4>"$work/fixture-in"  # its input stays open until the end
+    win=$(main_window "$pid") || win=""
+    check "the fixture's window comes up" test -n "$win"
+    sleep 1
+    watch() {  # watch EVENT ROLE NAME LINE: listens for the event (once) while the fixture is told the line
+        "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 10 once -- \
+            sh -c 'printf "%s\n" "$1" >"$2"' tell "$4" "$work/fixture-in" >"$work/out" 2>&1
+        tally
+    }
+    watch object:property-change:accessible-description text CRC32 "mark CRC-32 matches the clipboard"
+    watch object:property-change:accessible-name "status bar" "CRC-32 matches the clipboard" "line CRC-32 matches the clipboard"
+    sed -e 's/^image Quintarrow$/&\nstatus bar CRC-32 matches the clipboard/' \
+        -e 's/^text CRC32$/&\nimage CRC-32 matches the clipboard/' "$work/main-order" >"$work/fixture-order"
+    "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-fixture.txt" --order "$work/fixture-order" \
+        --editable "File To Hash" --description "CRC32=CRC-32 matches the clipboard" --description "Entropy=" >"$work/out" 2>&1
+    tally
+    echo "--- the fixture's window with a mark and a status line:"
+    cat "$artifacts/access-fixture.txt"
+    watch object:property-change:accessible-name "status bar" "SHA-256 differs from SHA256SUMS" \
+        "line SHA-256 differs from SHA256SUMS"
+    watch object:property-change:accessible-description text CRC32 "hide"
+    exec 4>&-
+    finish
+    check "the fixture ends at the end of its input" test "$code" = 0
+    pid=""
+fi
 
 # Once the buses are ended, nothing that they or the program started runs on.
 end_buses

@@ -2,16 +2,19 @@
 """A window of a running program as a screen reader finds it on the accessibility bus (AT-SPI).
 
   atspi.py dump PID TITLE OUT [--order FILE] [--editable NAME]... [--value NAME=TEXT]...
+               [--description NAME=TEXT]...
       Writes the window's children to OUT, one a line in the order a screen reader reads them:
       role, name, description, states, relations. Then checks them and prints "ok: ..." or
       "FAILED: ..." for each check: the order of roles and names is FILE's ("role name" a line);
       every text field is read-only, unless it is named with --editable, which is editable; every
       text field is labelled by one label whose caption is its name, and that label says it labels
-      the field; a field named with --value holds that text.
-  atspi.py watch PID EVENT ROLE NAME SECONDS -- COMMAND...
+      the field; a field named with --value holds that text, one named with --description is
+      described so.
+  atspi.py watch PID EVENT ROLE NAME SECONDS [once] -- COMMAND...
       Listens for EVENT (e.g. object:text-changed:insert) from the program's object of that role
       and name, runs COMMAND, and prints "ok: ..." once the event came within SECONDS, else
-      "FAILED: ...".
+      "FAILED: ...". With "once", it listens a second longer and checks that the event came once
+      (a screen reader would say it twice).
 """
 import re
 import subprocess
@@ -19,6 +22,7 @@ import sys
 import time
 
 import pyatspi
+from gi.repository import GLib
 
 
 def application(pid, seconds=10):
@@ -99,7 +103,7 @@ def check(name, ok, detail=""):
 
 def dump(args):
     pid, title, out = int(args[0]), args[1], args[2]
-    order_file, editable, values = None, set(), {}
+    order_file, editable, values, descriptions = None, set(), {}, {}
     rest = args[3:]
     while rest:
         option, value, rest = rest[0], rest[1], rest[2:]
@@ -107,9 +111,9 @@ def dump(args):
             order_file = value
         elif option == "--editable":
             editable.add(value)
-        elif option == "--value":
+        elif option in ("--value", "--description"):
             name, _, text = value.partition("=")
-            values[name] = text
+            (values if option == "--value" else descriptions)[name] = text
         else:
             sys.exit("unknown option " + option)
 
@@ -151,10 +155,15 @@ def dump(args):
         field = next((c for c in fields if c.name == name), None)
         got = text_of(field) if field is not None else None
         check('%s: a screen reader reads "%s" as %s' % (title, name, text), got == text, "reads %r" % got)
+    for name, text in descriptions.items():
+        field = next((c for c in fields if c.name == name), None)
+        got = field.description if field is not None else None
+        check('%s: "%s" is described as "%s"' % (title, name, text), got == text, "described as %r" % got)
 
 
 def watch(args):
     pid, event, role, name, seconds = int(args[0]), args[1], args[2], args[3], float(args[4])
+    once = "once" in args[5:args.index("--")]
     command = args[args.index("--") + 1:]
     app = application(pid)
     seen = []
@@ -163,18 +172,22 @@ def watch(args):
         try:
             if e.source.getRoleName() == role and e.source.name == name and e.host_application == app:
                 seen.append("%s %s (%s)" % (e.type, describe(e.source), e.any_data))
-                pyatspi.Registry.stop()
+                if not once:
+                    pyatspi.Registry.stop()
+                elif len(seen) == 1:
+                    GLib.timeout_add(1000, lambda: pyatspi.Registry.stop() or False)
         except Exception:
             pass
 
     pyatspi.Registry.registerEventListener(heard, event)
-    from gi.repository import GLib
 
     GLib.timeout_add(300, lambda: subprocess.call(command) and False)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(heard, event)
     check('%s %s "%s" is heard when the program changes it' % (event, role, name), bool(seen))
+    if once:
+        check('%s %s "%s" is heard once' % (event, role, name), len(seen) == 1, "%d times" % len(seen))
     for s in seen:
         print("  heard: " + s)
 
