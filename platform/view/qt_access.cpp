@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QWidget>
 #include <algorithm>
 #include <cwctype>
@@ -166,6 +167,12 @@ QAccessibleInterface* interfaceOf(HWND hwnd) {
     return widget != nullptr ? QAccessible::queryAccessibleInterface(widget) : nullptr;
 }
 
+// The label that names a control, as the relation a screen reader follows from it.
+Relations withLabelOf(const QObject* control, Relations out) {
+    if (QAccessibleInterface* label = interfaceOf(labelOf(handleOfWidget(control)))) out.append({label, QAccessible::Label});
+    return out;
+}
+
 // A top-level window, whose children are read in the order they stand on screen (Qt would give
 // them in the order the widgets were made and raised).
 class WindowAccessible final : public QAccessibleWidget {
@@ -182,6 +189,23 @@ public:
         const std::vector<QAccessibleInterface*> children = ordered();
         const auto it = std::find(children.begin(), children.end(), child);
         return it == children.end() ? -1 : static_cast<int>(it - children.begin());
+    }
+
+    // The control drawn at a point: of those there, the smallest, so that a group box's frame
+    // never hides the controls inside it.
+    QAccessibleInterface* childAt(int x, int y) const override {
+        QAccessibleInterface* found = nullptr;
+        qint64 foundArea = std::numeric_limits<qint64>::max();
+        for (QAccessibleInterface* c : ordered()) {
+            if (!c->isValid() || c->state().invisible) continue;
+            const QRect r = c->rect();
+            const qint64 area = static_cast<qint64>(r.width()) * r.height();
+            if (r.contains(x, y) && area < foundArea) {
+                found = c;
+                foundArea = area;
+            }
+        }
+        return found;
     }
 
 private:
@@ -250,10 +274,7 @@ public:
     }
     Relations relations(QAccessible::Relation match) const override {
         Relations out = QAccessibleWidget::relations(match);
-        if (match & QAccessible::Label)
-            if (QAccessibleInterface* label = interfaceOf(labelOf(handleOfWidget(widget()))))
-                out.append({label, QAccessible::Label});
-        return out;
+        return match & QAccessible::Label ? withLabelOf(widget(), out) : out;
     }
     void* interface_cast(QAccessible::InterfaceType t) override {
         if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -308,6 +329,31 @@ private:
     QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
 };
 
+// A progress bar: its value as the widget draws it, labelled by its label.
+class ProgressAccessible final : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit ProgressAccessible(QProgressBar* bar) : QAccessibleWidget(bar, QAccessible::ProgressBar) {}
+
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Value ? bar()->text() : QAccessibleWidget::text(t); }
+    Relations relations(QAccessible::Relation match) const override {
+        Relations out = QAccessibleWidget::relations(match);
+        return match & QAccessible::Label ? withLabelOf(widget(), out) : out;
+    }
+    void* interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant&) override {}  // only the program moves it
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return 0; }
+
+private:
+    QProgressBar* bar() const { return static_cast<QProgressBar*>(widget()); }
+};
+
 // The view's windows get the view's interfaces; Qt's own widgets (message boxes, file dialogs)
 // keep Qt's. A control's widget is a child of a top-level window of the view from the moment it
 // is made, so it is recognised before the backend has recorded its handle.
@@ -317,6 +363,7 @@ QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     if (object == nullptr || qobject_cast<TopLevelWindow*>(object->parent()) == nullptr) return nullptr;
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return new FieldAccessible(edit);
     if (auto* label = qobject_cast<QLabel*>(object)) return new StaticAccessible(label, QAccessible::StaticText);
+    if (auto* bar = qobject_cast<QProgressBar*>(object)) return new ProgressAccessible(bar);
     return nullptr;
 }
 

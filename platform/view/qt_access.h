@@ -49,9 +49,10 @@ std::vector<HWND> readingOrder(HWND topLevel);
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf);
 
 // Teaches Qt's accessibility the view's own interfaces: roles of the view's widget classes (a
-// dialog window, a group box's frame), the children of a window in reading order, fields that
-// are read-only or editable text as their style says, and the relations between labels and
-// fields. Once per process; the view calls it when it starts.
+// dialog window, a group box's frame), the children of a window in reading order (and, at a
+// point, the control drawn there rather than the group box round it), fields that are read-only
+// or editable text as their style says, a progress bar's value, and the relations between labels
+// and the fields and bars they name. Once per process; the view calls it when it starts.
 void installAccessibleRoles();
 
 }  // namespace view::qt

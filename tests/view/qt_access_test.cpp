@@ -165,6 +165,17 @@ TEST_F(QtAccess, ControlsMadeLaterAreNamedByTheirLabels) {
     EXPECT_EQ(accessibleOf(note)->role(), QAccessible::EditableText);
     EXPECT_EQ(accessibleOf(bar)->text(QAccessible::Name), "Progress");
     EXPECT_EQ(accessibleOf(bar)->role(), QAccessible::ProgressBar);
+    expectLabelledBy(accessibleOf(note), "Note");
+    expectLabelledBy(accessibleOf(bar), "Progress");
+    // The bar's value as the program sets it.
+    SendMessageW(bar, PBM_SETRANGE32, 0, 200);
+    SendMessageW(bar, PBM_SETPOS, 50, 0);
+    pump();
+    QAccessibleValueInterface* value = accessibleOf(bar)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->maximumValue().toInt(), 200);
+    EXPECT_EQ(accessibleOf(bar)->text(QAccessible::Value), "25%");
 }
 
 // What a screen reader reads out of a window, child by child: a word for the role and the name.
@@ -217,6 +228,25 @@ TEST_F(QtAccess, ControlsAreReadRowByRowAsOnScreen) {
         DestroyWindow(dlg);
         pump();
     }
+}
+
+// A point finds the control drawn there, not the group box whose frame reaches round it, nor a
+// hidden control.
+TEST_F(QtAccess, APointFindsTheControlDrawnThere) {
+    HWND main = createDialog(IDD_MAIN);
+    QAccessibleInterface* top = accessibleOf(main);
+    HWND md5 = GetDlgItem(main, IDC_MD5);
+    const QPoint inField = accessibleOf(md5)->rect().center();
+    EXPECT_EQ(top->childAt(inField.x(), inField.y()), accessibleOf(md5));
+    // Between the MD5 and SHA-1 rows, inside the group box only.
+    const QRect sha1 = accessibleOf(GetDlgItem(main, IDC_SHA1))->rect();
+    const QPoint between(inField.x(), (accessibleOf(md5)->rect().bottom() + sha1.top()) / 2);
+    QAccessibleInterface* there = top->childAt(between.x(), between.y());
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->role(), QAccessible::Grouping);
+    ShowWindow(md5, SW_HIDE);
+    pump();
+    EXPECT_EQ(top->childAt(inField.x(), inField.y())->role(), QAccessible::Grouping);
 }
 
 constexpr DWORD kIcon = 0x3;  // SS_ICON
