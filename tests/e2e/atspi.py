@@ -180,8 +180,9 @@ def watch(args):
             pass
 
     pyatspi.Registry.registerEventListener(heard, event)
-
-    GLib.timeout_add(300, lambda: subprocess.call(command) and False)
+    # The program hears of a new listener from the registry a moment later, and only then sends
+    # such events at all.
+    GLib.timeout_add(1000, lambda: subprocess.call(command) and False)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(heard, event)
