@@ -169,6 +169,11 @@ QWidget* QtBackend::widgetOf(HWND hwnd) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
+HWND QtBackend::handleOfWidget(const QObject* widget) const {
+    auto it = handles_.find(widget);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
 HWND QtBackend::handleOf(const QObject* object) const {
     for (; object != nullptr; object = object->parent()) {
         auto it = handles_.find(object);
@@ -351,6 +356,8 @@ void QtBackend::show(HWND hwnd, int cmdShow) {
     if (top == nullptr) return;
     if (const Window* w = user32::find(hwnd); w != nullptr && !isTopLevel(*w)) {
         top->setVisible(cmdShow != SW_HIDE);
+        // A mark that shows or goes describes its field, or no longer.
+        renameWindows(w->parent);
         return;
     }
     const bool fixed = top->minimumSize() == top->maximumSize();
@@ -393,6 +400,10 @@ void QtBackend::textChanged(HWND hwnd) {
     QWidget* widget = widgetOf(hwnd);
     if (w == nullptr || widget == nullptr) return;
     const QString text = toQString(w->text);
+    // A caption may be the name of the window, of the control or of the field it labels. Named
+    // first: a label that still has its name when its text changes raises no change of its own,
+    // so a screen reader hears of it once.
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
     if (isTopLevel(*w)) {
         widget->setWindowTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -405,8 +416,6 @@ void QtBackend::textChanged(HWND hwnd) {
     } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
         label->setText(text);
     }
-    // A caption may be the name of the window, of the control or of the field it labels.
-    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
 }
 
 void QtBackend::renameWindows(HWND topLevel) {
