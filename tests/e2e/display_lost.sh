@@ -30,21 +30,6 @@ start_server() {
     export DISPLAY=":$number"
 }
 
-click_dialog_units() {  # in the 309 x 256 dialog units of the main dialog
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
-}
-
-window_named() {  # window_named PATTERN: the program's visible window of this name, waiting up to 10 s
-    local found=""
-    for _ in $(seq 100); do
-        found=$(shown_windows "$pid" "$1" | head -n 1)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
-
 for situation in idle open about pass; do
     echo "-- $situation"
     log="$artifacts/display-lost-$situation.log"
@@ -60,12 +45,12 @@ for situation in idle open about pass; do
     check "the main dialog appears ($situation)" test -n "$win"
     sleep 1
     case "$situation" in
-        open) click_dialog_units 271 98; window="^Open$" ;;
-        about) click_dialog_units 212 239; window="^About Quintarrow$" ;;
+        open) click_main_units 271 98; window="^Open$" ;;
+        about) click_main_units 212 239; window="^About Quintarrow$" ;;
         pass) window="^Quintarrow - Analysing$" ;;
         *) window="" ;;
     esac
-    [ -n "$window" ] && check "the $situation window is up" test -n "$(window_named "$window")"
+    [ -n "$window" ] && check "the $situation window is up" test -n "$(program_window "$window")"
     lines=$(wc -l <"$log")
     kill -KILL "$server"
     wait "$server" 2>/dev/null

@@ -45,29 +45,14 @@ mount_fs() {
     return 1
 }
 
-window_named() {  # window_named PATTERN: the program's visible window of this name, waiting up to 10 s
-    local found=""
-    for _ in $(seq 100); do
-        found=$(shown_windows "$pid" "$1" | head -n 1)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-click_dialog_units() {  # in the 309 x 256 dialog units of the main dialog
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
-}
-
 # The path typed into the path field, as a person would, then File Details.
 ask_details() {
-    click_dialog_units 120 98
+    click_main_units 120 98
     sleep 0.3
     xdotool key --clearmodifiers ctrl+a BackSpace 2>/dev/null || true
     xdotool type --delay 5 "$1" 2>/dev/null || true
     sleep 0.3
-    click_dialog_units 35 239
+    click_main_units 35 239
 }
 
 window_gone() {  # window_gone WINDOW: no longer shown, within 10 s
@@ -98,7 +83,7 @@ for mode in hang-open hang-stat; do
     fi
     sleep 1
     ask_details "$mnt/file.bin"
-    details=$(window_named '^Quintarrow - File Details$')
+    details=$(program_window '^Quintarrow - File Details$')
     check "File Details shows its dialog while the file system hangs ($mode)" test -n "$details"
     sleep 1
     import -window root "$artifacts/hung-$mode.png" 2>/dev/null || true
