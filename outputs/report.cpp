@@ -43,6 +43,20 @@ static const REPORTENTRY reportEntries[] = {
     {IDC_SHA512, "\nSHA512: ", 9},
 };
 
+// A line feed, carriage return or other control character in a control's text (a file name may
+// hold any of them) would start a line of the report that no entry wrote, or hide one: each
+// becomes '?', as the code page's conversion writes a character it lacks. UTF-8 and the ANSI code
+// pages keep these byte values for these characters alone, so no other character is touched.
+static void MaskControlCharacters(char* text, DWORD bytes)
+{
+    for (DWORD i = 0; i < bytes; ++i) {
+        unsigned char byte = (unsigned char)text[i];
+        if (byte < 0x20 || byte == 0x7F) {
+            text[i] = '?';
+        }
+    }
+}
+
 // The whole report in memory: the header, then each entry's label and its control's text up to
 // the first zero byte. Gives its length.
 static DWORD BuildReport(HWND dialog, char* report)
@@ -57,6 +71,7 @@ static DWORD BuildReport(HWND dialog, char* report)
         memcpy(report + length, reportEntries[i].label, reportEntries[i].labelBytes);
         length += reportEntries[i].labelBytes;
         DWORD textBytes = (DWORD)strlen(fieldText);
+        MaskControlCharacters(fieldText, textBytes);
         memcpy(report + length, fieldText, textBytes);
         length += textBytes;
     }
@@ -109,8 +124,19 @@ static BOOL TargetMayBeReplaced(const WCHAR* target, BOOL* exists)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        // The system says why it may not be written (no right, or a write-protected medium), when
+        // asked to open it for writing; the file itself is neither cut nor changed by asking.
+        HANDLE probe = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                                   NULL);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            SetLastError(ERROR_ACCESS_DENIED);
+        }
         return FALSE;
     }
     return TRUE;
@@ -186,15 +212,19 @@ static HANDLE CreateTempReport(const WCHAR* target, WCHAR* temp)
 }
 
 // Tells the person, in one box owned by the main dialog, which file could not be saved and why
-// (the system's text for the error).
+// (the system's text for the error); without a name where there is none to tell.
 static void ReportSaveFailure(const WCHAR* fileName, DWORD error)
 {
     WCHAR reason[512];
     WCHAR text[MAX_PATH + 600];
 
     FormatErrorText(error, reason, sizeof(reason) / sizeof(reason[0]));
-    swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
-               reason);
+    if (fileName == NULL) {
+        swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved: %ls", reason);
+    } else {
+        swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
+                   reason);
+    }
     MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
 }
 
@@ -250,6 +280,11 @@ BOOL SaveReport(HWND dialog)
     request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 
     if (!GetSaveFileNameW(&request)) {
+        // A name longer than the buffer was chosen: it is refused as a typed or dropped one is,
+        // rather than dropped without a word.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+            ReportSaveFailure(NULL, ERROR_FILENAME_EXCED_RANGE);
+        }
         return 0;
     }
     // The fields are read once the dialog has closed, and the report is whole before any file is

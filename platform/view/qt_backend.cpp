@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "user32/model.h"
 #include "view/qt_access.h"
 #include "view/qt_art.h"
+#include "view/qt_display.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
 #include "view/qt_focus.h"
@@ -144,6 +146,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
 QtBackend::~QtBackend() {
     if (g_active == this) g_active = nullptr;
     if (QCoreApplication::instance() == nullptr) return;
+    // Nothing of a display that went away can be given back in order.
+    if (displayLost()) std::_Exit(1);
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     // The windows the model still holds go with the view; then Qt itself, if it is ours.
@@ -190,6 +194,7 @@ HWND QtBackend::ourTopLevelOf(const QObject* object) const {
 }
 
 void QtBackend::create(HWND hwnd) {
+    endAtOnceOnDisplayLoss();
     const Window* w = user32::find(hwnd);
     if (w == nullptr || widgetOf(hwnd) != nullptr) return;
     if (!isTopLevel(*w)) {

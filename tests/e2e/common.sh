@@ -74,3 +74,21 @@ finish() {
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+
+# program_window PATTERN: the program's ($pid) visible window of this name, waited for up to 10 s;
+# empty when there is none.
+program_window() {
+    local found=""
+    for _ in $(seq 100); do
+        found=$(shown_windows "$pid" "$1" | head -n 1)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+# click_main_units X Y: a click at a point in the 309 x 256 dialog units of the main dialog ($win).
+click_main_units() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+}

@@ -35,6 +35,7 @@ select        main   yes    yes        yes
 save_as       main   yes    yes        yes
 details       main   yes    yes        yes
 plane1_name   main   yes    yes        yes
+long_path     main   yes    yes        yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
 EOF
@@ -74,9 +75,9 @@ gone() {  # gone PATTERN: the window closes within 5 s
 
 shot() { import -window root "$artifacts/$platform-$1.png" 2>/dev/null || true; }
 
-# Starts the program; sets pid and win, the main dialog.
+# Starts the program with the arguments given; sets pid and win, the main dialog.
 start() {
-    drv_launch
+    drv_launch "$@"
     pid=$!
     win=$(find_window '^Free Quintarrow$' 300) || return 1
     # A window is mapped a moment before it takes input.
@@ -233,6 +234,32 @@ row_plane1_name() {
     check "the report has this platform's last three units and code page" \
         cmp "$work/plane1-report.txt" "$work/plane1-expected.txt"
     cp "$work/plane1-report.txt" "$artifacts/$platform-plane1-report.txt" 2>/dev/null || true
+    exit_program
+}
+
+# A name too long for the program's 260-character buffers (270 characters, in a folder of 200): a
+# box says so, and nothing is saved. On Linux it is typed into the save dialog. Wine's own save
+# dialog overruns a buffer of its own on such a name and ends the program, so under Wine the name
+# is given on the command line, which the program refuses the same way.
+row_long_path() {
+    local folder target box
+    folder="$work/$(printf 'd%.0s' $(seq 200))"
+    target="$folder/$(printf "r%.0s" $(seq $((270 - ${#folder} - 5)))).txt"
+    mkdir -p "$folder"
+    case "$platform" in
+        linux)
+            check "the main dialog appears" start || return 0
+            check "Save As... opens the save dialog" click_for 153 239 '^Save As$' || return 0
+            choose "$target" 'Save As'
+            ;;
+        *) check "the main dialog appears" start "$(drv_path "$target")" || return 0 ;;
+    esac
+    box=$(find_window '^Quintarrow$' 100)
+    check "a box says that the name is too long" test -n "$box" || return 0
+    shot long-path-box
+    xdotool key --window "$box" Return 2>/dev/null || true
+    check "Enter closes the box" gone '^Quintarrow$'
+    check "nothing is saved" test -z "$(ls -A "$folder")"
     exit_program
 }
 
