@@ -2,10 +2,12 @@
 # The X server going away under the program: idle, with the Open dialog up, with the About box up,
 # and in the middle of a pass. Each time the program ends at once with a non-zero status of its
 # own (never a signal), writes one line to standard error and leaves no core file.
-# Usage: display_lost.sh PROGRAM ARTIFACT_DIR
+# SLOW_READ is the library (slow_read.c) preloaded into the program to hold its reads up.
+# Usage: display_lost.sh PROGRAM ARTIFACT_DIR SLOW_READ
 set -uo pipefail
 program="$(realpath "$1")"
 artifacts="$2"
+slow_read="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
@@ -35,8 +37,10 @@ for situation in idle open about pass; do
     log="$artifacts/display-lost-$situation.log"
     start_server || { check "an X server starts" false; continue; }
     if [ "$situation" = pass ]; then
-        # Three reads of 8 MiB, each held up 1.5 s by the test seam: the pass runs for seconds.
-        (cd "$work" && QUINTARROW_TEST_READ_DELAY_MS=1500 exec "$program" slow.bin) >"$log" 2>&1 &
+        # Each read of the file held up 1.5 s by the preloaded library: the pass runs for seconds.
+        (cd "$work" && LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" SLOW_READ_MS=1500 \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
+            exec "$program" slow.bin) >"$log" 2>&1 &
     else
         (cd "$work" && exec "$program") >"$log" 2>&1 &
     fi
