@@ -86,8 +86,8 @@ int main(int argc, char** argv)
     for (const DATA_ANALYSER& row : g_dataAnalysers) {
         const std::string name = bench::narrow(row.name);
         benchmark::RegisterBenchmark(name.c_str(), Analyser, &row, &data64MiB())->Unit(benchmark::kMillisecond);
-        if (row.algorithm == 0 && row.field == IDC_ENTROPY)
-            benchmark::RegisterBenchmark((name + "OneValue").c_str(), Analyser, &row, &zeros)
+        if (row.field == IDC_ENTROPY)
+            benchmark::RegisterBenchmark((name + " of one byte value").c_str(), Analyser, &row, &zeros)
                 ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
