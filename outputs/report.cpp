@@ -4,6 +4,7 @@
 // that fails says so in a message box.
 #include <cstring>
 
+#include "analysis/analysis.h"
 #include "state/globals.h"
 #include "state/messages.h"
 #include "outputs/outputs.h"
@@ -14,8 +15,13 @@
 #define TEMP_NAME_CAPACITY (MAX_PATH + 48)
 #define TEMP_NAME_ATTEMPTS 8
 #define FIELD_TEXT_CAPACITY 2048
-// The header, the ten labels and at most 2047 bytes of each control's text.
-#define REPORT_CAPACITY (102 + 93 + 10 * (FIELD_TEXT_CAPACITY - 1))
+// The path, size and extension entries, then one entry for each data analyser.
+#define FIXED_ENTRY_COUNT 3
+#define FIXED_LABEL_BYTES (12 + 12 + 11)
+// The header, the labels and at most 2047 bytes of each control's text.
+#define REPORT_CAPACITY                                                                                      \
+    (REPORT_HEADER_BYTES + FIXED_LABEL_BYTES + DATA_ANALYSER_COUNT * (REPORT_LABEL_SIZE - 1) +              \
+     (FIXED_ENTRY_COUNT + DATA_ANALYSER_COUNT) * (FIELD_TEXT_CAPACITY - 1))
 
 typedef struct tagREPORTENTRY {
     int controlId;
@@ -29,18 +35,11 @@ static const char reportHeader[] =
 #define REPORT_HEADER_BYTES 102
 static_assert(sizeof(reportHeader) - 1 == REPORT_HEADER_BYTES, "the header is two lines of 40 and 60 bytes");
 
-// The report's order, which is neither the identifiers' order nor the analysis pass's.
-static const REPORTENTRY reportEntries[] = {
+// The entries before the data analysers', which follow in the order of their table.
+static const REPORTENTRY reportEntries[FIXED_ENTRY_COUNT] = {
     {IDC_PATH, "\nFile Name: ", 12},
     {IDC_SIZE, "\nFile Size: ", 12},
     {IDC_EXT, "\nFile Ext: ", 11},
-    {IDC_CRC32, "\nCRC32: ", 8},
-    {IDC_ENTROPY, "\nEntropy: ", 10},
-    {IDC_MD5, "\nMD5: ", 6},
-    {IDC_SHA1, "\nSHA1: ", 7},
-    {IDC_SHA256, "\nSHA256: ", 9},
-    {IDC_SHA384, "\nSHA384: ", 9},
-    {IDC_SHA512, "\nSHA512: ", 9},
 };
 
 // A line feed, carriage return or other control character in a control's text (a file name may
@@ -57,23 +56,36 @@ static void MaskControlCharacters(char* text, DWORD bytes)
     }
 }
 
-// The whole report in memory: the header, then each entry's label and its control's text up to
-// the first zero byte. Gives its length.
-static DWORD BuildReport(HWND dialog, char* report)
+// One entry: its label, then its control's text up to the first zero byte.
+static DWORD AppendEntry(HWND dialog, int controlId, const char* label, DWORD labelBytes, char* report,
+                         DWORD length)
 {
     char fieldText[FIELD_TEXT_CAPACITY];
+
+    memset(fieldText, 0, sizeof(fieldText));
+    GetDlgItemTextA(dialog, controlId, fieldText, FIELD_TEXT_CAPACITY);
+    memcpy(report + length, label, labelBytes);
+    length += labelBytes;
+    DWORD textBytes = (DWORD)strlen(fieldText);
+    MaskControlCharacters(fieldText, textBytes);
+    memcpy(report + length, fieldText, textBytes);
+    return length + textBytes;
+}
+
+// The whole report in memory: the header, then each entry. Gives its length.
+static DWORD BuildReport(HWND dialog, char* report)
+{
     DWORD length = REPORT_HEADER_BYTES;
 
     memcpy(report, reportHeader, REPORT_HEADER_BYTES);
-    for (size_t i = 0; i < sizeof(reportEntries) / sizeof(reportEntries[0]); ++i) {
-        memset(fieldText, 0, sizeof(fieldText));
-        GetDlgItemTextA(dialog, reportEntries[i].controlId, fieldText, FIELD_TEXT_CAPACITY);
-        memcpy(report + length, reportEntries[i].label, reportEntries[i].labelBytes);
-        length += reportEntries[i].labelBytes;
-        DWORD textBytes = (DWORD)strlen(fieldText);
-        MaskControlCharacters(fieldText, textBytes);
-        memcpy(report + length, fieldText, textBytes);
-        length += textBytes;
+    for (int i = 0; i < FIXED_ENTRY_COUNT; ++i) {
+        length = AppendEntry(dialog, reportEntries[i].controlId, reportEntries[i].label, reportEntries[i].labelBytes,
+                             report, length);
+    }
+    for (int i = 0; i < DATA_ANALYSER_COUNT; ++i) {
+        const DATA_ANALYSER* analyser = &g_dataAnalysers[i];
+        length = AppendEntry(dialog, analyser->field, analyser->reportLabel, (DWORD)strlen(analyser->reportLabel),
+                             report, length);
     }
     return length;
 }
