@@ -1,11 +1,14 @@
 // Where a window without an owner opens: see qt_place.h.
 #include "view/qt_place.h"
 
-#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include <QScreen>
@@ -17,23 +20,23 @@ namespace {
 constexpr int kCopies = 64;  // the window manager places any copy beyond these
 constexpr int kStep = 32;    // about a title bar's height, in logical pixels
 
-// This copy's number among the copies of the user's session that run now: the first lock file in
-// the user's runtime folder that no other copy holds. The lock belongs to an open file description
-// that stays open until the process ends, so a copy that ends, however it ends, frees its number.
-// 0 without a runtime folder.
+// This copy's number among the copies the user runs now: the first of a row of names that no other
+// copy holds. A name is an abstract socket address, bound for as long as the process lives: it is
+// no file, and the system frees it however the copy ends. 0 when no socket can be had.
 int copyNumber() {
     static const int number = [] {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || runtime[0] != '/') return 0;
         for (int n = 0; n < kCopies; ++n) {
-            const std::string path = std::string(runtime) + "/quintarrow-copy-" + std::to_string(n) + ".lock";
-            const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0) return 0;
-            struct flock lock {};
-            lock.l_type = F_WRLCK;
-            lock.l_whence = SEEK_SET;
-            if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return n;  // kept open: the number is ours
+            const std::string name = "quintarrow-copy-" + std::to_string(::getuid()) + "-" + std::to_string(n);
+            sockaddr_un address {};
+            address.sun_family = AF_UNIX;
+            std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract
+            const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());
+            if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), size) == 0) return n;  // kept: ours
+            const int error = errno;
             ::close(fd);
+            if (error != EADDRINUSE) return 0;
         }
         return 0;
     }();
