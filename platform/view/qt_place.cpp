@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -27,11 +28,20 @@ constexpr int kStep = 32;    // about a title bar's height, in logical pixels
 // no file, and the system frees it however the copy ends. 0 when no socket can be had.
 int copyNumber() {
     static const int number = [] {
+        // Copies on other displays (another X server, a nested session) never cover this one.
+        const char* display = std::getenv("WAYLAND_DISPLAY");
+        if (display == nullptr || *display == '\0') display = std::getenv("DISPLAY");
+        const std::string prefix = std::string(program::appId()) + ".copy-" + std::to_string(::getuid()) + "-" +
+                                   (display != nullptr ? display : "") + "-";
         for (int n = 0; n < kCopies; ++n) {
             const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
             if (fd < 0) return 0;
-            const std::string name = std::string(program::appId()) + ".copy-" + std::to_string(::getuid()) + "-" + std::to_string(n);
+            const std::string name = prefix + std::to_string(n);
             sockaddr_un address {};
+            if (name.size() >= sizeof(address.sun_path)) {  // a display name too long for an address
+                ::close(fd);
+                return 0;
+            }
             address.sun_family = AF_UNIX;
             std::memcpy(address.sun_path + 1, name.data(), name.size());  // sun_path[0] = 0: abstract
             const auto size = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + name.size());

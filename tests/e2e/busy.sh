@@ -31,22 +31,6 @@ start() {
 }
 
 
-window_named() {  # window_named PATTERN [TENTHS]: the program's visible window of this name, waiting up to 10 s
-    local found=""
-    for _ in $(seq "${2:-100}"); do
-        found=$(shown_windows "$pid" "$1" | head -n 1)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-# Clicks at a point given in dialog units of the 309 x 256 main dialog.
-click_dialog_units() {
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
-}
-
 # Select, then the file's name typed into the open dialog, which opens in the program's folder,
 # and Enter. A name rather than a whole path: the dialog lists each folder of a typed path for its
 # name completer, which in a large folder (/tmp on a busy machine) can take longer than the typing.
@@ -57,8 +41,8 @@ select_file() {
     local picker="" others
     # Clicked again should the click come before the window takes input (4 tries of 5 s).
     for _ in 1 2 3 4; do
-        click_dialog_units 271 98
-        picker=$(window_named '^Open$' 50)
+        click_main_units 271 98
+        picker=$(program_window '^Open$' 50)
         [ -n "$picker" ] && break
     done
     [ -n "$picker" ] || return 1
@@ -137,7 +121,7 @@ sleep 0.5
 banner "$artifacts/banner-idle.png"
 results "$artifacts/results-idle.png"
 check "Select opens the Open dialog, which takes the typed path" select_file "$work/slow.bin"
-progress=$(window_named '^Quintarrow - Analysing$')
+progress=$(program_window '^Quintarrow - Analysing$')
 check "a progress dialog shows while the pass runs" test -n "$progress"
 # The dialog is moved off the banner (with no window manager it opens over it), so the busy
 # window has to paint what it uncovers.
@@ -156,7 +140,7 @@ check "after Cancel the path field is as it was" test "$(xdotool getwindowname "
 
 # 2. A close request mid-pass ends the program with code 0.
 check "Select again takes the typed path" select_file "$work/slow.bin"
-progress=$(window_named '^Quintarrow - Analysing$')
+progress=$(program_window '^Quintarrow - Analysing$')
 /usr/bin/python3 "$here/wmclient.py" close "$win"
 finish
 check "a close request mid-pass ends the program with code 0 (it gave $code)" test "$code" = 0

@@ -75,11 +75,11 @@ finish() {
     wait "$pid" 2>/dev/null || true
 }
 
-# program_window PATTERN: the program's ($pid) visible window of this name, waited for up to 10 s;
-# empty when there is none.
+# program_window PATTERN [TENTHS]: the program's ($pid) visible window of this name, waited for up
+# to TENTHS tenths of a second (10 s); empty when there is none.
 program_window() {
     local found=""
-    for _ in $(seq 100); do
+    for _ in $(seq "${2:-100}"); do
         found=$(shown_windows "$pid" "$1" | head -n 1)
         [ -n "$found" ] && break
         sleep 0.1
