@@ -259,6 +259,13 @@ void closeRequest(HWND topLevel) {
     else if (find(topLevel) != nullptr && busyCursorShown()) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
 }
 
+void activated(HWND topLevel) {
+    // Windows sends WM_ACTIVATE; here it comes through the queue, so that the window's procedure
+    // runs from the program's own loop, never from inside the view's event handling. A disabled
+    // window is not activated (its modal dialog is, in its place).
+    if (enabledForInput(topLevel)) PostMessageW(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
+}
+
 void mouse(HWND control, UINT message, int x, int y, WPARAM keys) {
     if (enabledForInput(control))
         postInput(control, message, keys, MAKELPARAM(static_cast<WORD>(static_cast<short>(x)), static_cast<WORD>(static_cast<short>(y))));
