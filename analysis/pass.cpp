@@ -8,6 +8,7 @@
 #include "state/globals.h"
 #include "state/messages.h"
 #include "resources/resource.h"
+#include "verify/verify.h"
 
 static WCHAR g_fieldBeforeChoice[MAX_PATH];
 static BOOL g_haveFieldBeforeChoice;
@@ -312,6 +313,7 @@ static void ReportPassFailure(HWND dialog, DWORD error)
     memset(reason, 0, sizeof(reason));
     memset(message, 0, sizeof(message));
     ClearResultFields(dialog);
+    VerifyAfterPass(dialog, VERIFY_PASS_FAILED);
     FormatErrorText(error, reason, 512);
     swprintf_s(message, 1024, L"Could not analyse \"%ls\": %ls", g_selectedPath, reason);
     MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
@@ -552,6 +554,7 @@ void AnalyseSelectedFile(HWND dialog)
     memcpy(previousField, g_haveFieldBeforeChoice ? g_fieldBeforeChoice : g_selectedPath, sizeof(previousField));
     g_haveFieldBeforeChoice = FALSE;
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
+    VerifyBeforePass(dialog);
 
     file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        NULL);
@@ -614,14 +617,17 @@ void AnalyseSelectedFile(HWND dialog)
         // Everything is as before Select: the chosen path gives way to the one shown before.
         memcpy(g_selectedPath, previousPath, sizeof(previousPath));
         SetDlgItemTextW(dialog, IDC_PATH, previousField);
+        VerifyAfterPass(dialog, VERIFY_PASS_CANCELLED);
         if (outcome == PASS_QUIT)
             PostQuitMessage(quitCode);  // the quit belongs to the program's own loop
         return;
     }
 
-    if (shared->readError != 0)
+    if (shared->readError != 0) {
         ReportPassFailure(dialog, shared->readError);
-    else
+    } else {
         ShowPassResults(dialog, shared);
+        VerifyAfterPass(dialog, VERIFY_PASS_FINISHED);
+    }
     ReleasePass(shared);
 }

@@ -435,7 +435,14 @@ void QtBackend::imageChanged(HWND hwnd) {
     if (w == nullptr || label == nullptr) return;
     const QIcon icon = iconOf(w->image);
     const int side = GetSystemMetrics(SM_CXSMICON);
-    label->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(QSize(side, side), label->devicePixelRatioF()));
+    // Without an icon the label still holds a picture (a clear one), so that it is a picture to
+    // a screen reader as well, never a text.
+    QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(QSize(side, side), label->devicePixelRatioF());
+    if (picture.isNull()) {
+        picture = QPixmap(side, side);
+        picture.fill(Qt::transparent);
+    }
+    label->setPixmap(picture);
 }
 
 void QtBackend::renameWindows(HWND topLevel) {
