@@ -237,8 +237,11 @@ static BOOL ParseGnu(const SUMS_FORMAT* format, const char* line, size_t length,
     size_t hexStart = escaped ? 1 : 0;
     size_t j = hexStart;
 
+    size_t hexEnd;
+
     while (j < length && IsHex(line[j]))
         j++;
+    hexEnd = j;
     if (j == hexStart || j >= length || line[j] != ' ')
         return FALSE;
     if (j + 1 < length && (line[j + 1] == ' ' || line[j + 1] == '*'))
@@ -254,7 +257,7 @@ static BOOL ParseGnu(const SUMS_FORMAT* format, const char* line, size_t length,
     }
     if (!NamesTheFile(format, name, nameLength))
         return FALSE;
-    return ResolveDigest(format, 0, line + hexStart, j - hexStart, expected);
+    return ResolveDigest(format, 0, line + hexStart, hexEnd - hexStart, expected);
 }
 
 // SFV: "name CRC32", eight hexadecimal digits after white space at the line's end.
