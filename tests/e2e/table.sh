@@ -39,6 +39,7 @@ verify_clipboard    main  yes  yes     yes
 verify_sums         main  yes  yes     yes
 verify_other_only   main  yes  yes     yes
 verify_hung_owner   main  yes  yes     yes
+verify_own_copy     main  yes  yes     yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
 EOF
@@ -362,6 +363,27 @@ row_verify_hung_owner() {
     check "Esc closes the save dialog" gone '^Save As$'
     kill "$holder" 2>/dev/null
     wait "$holder" 2>/dev/null
+    exit_program
+}
+
+# A digest copied from the program's own field proves nothing: it marks no row.
+row_verify_own_copy() {
+    make_sample "$work/sample.bin"
+    local sum
+    sum=$(sha256sum <"$work/sample.bin" | cut -d' ' -f1)
+    copy_to_clipboard "nothing yet"
+    check "the main dialog appears" start || return 0
+    select_file "$work/sample.bin" || return 0
+    # A double click takes the whole digest, Ctrl+C copies it.
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * 150 / 309)) $((HEIGHT * 185 / 256)) click --repeat 2 1
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+c
+    sleep 0.5
+    check "the SHA-256 field's text is on the clipboard" test "$(xclip -o -selection clipboard 2>/dev/null)" = "$sum"
+    select_file "$work/sample.bin" || return 0
+    sleep 1
+    check "our own copy marks no row" marks_become "none none none none none none"
     exit_program
 }
 
