@@ -374,13 +374,19 @@ row_verify_own_copy() {
     copy_to_clipboard "nothing yet"
     check "the main dialog appears" start || return 0
     select_file "$work/sample.bin" || return 0
-    # A double click takes the whole digest, Ctrl+C copies it.
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * 150 / 309)) $((HEIGHT * 185 / 256)) click --repeat 2 1
-    sleep 0.3
-    xdotool key --clearmodifiers ctrl+c
-    sleep 0.5
-    check "the SHA-256 field's text is on the clipboard" test "$(xclip -o -selection clipboard 2>/dev/null)" = "$sum"
+    # A double click takes the whole digest, Ctrl+C copies it (tried again should the window not
+    # take input yet, as the pass has only just given it back).
+    local copied=""
+    for _ in 1 2 3 4; do
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        xdotool mousemove --window "$win" $((WIDTH * 150 / 309)) $((HEIGHT * 185 / 256)) click --repeat 2 1
+        drv_wait_focus "$win"
+        xdotool key --clearmodifiers ctrl+c
+        sleep 0.5
+        copied=$(xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$copied" = "$sum" ] && break
+    done
+    check "the SHA-256 field's text is on the clipboard" test "$copied" = "$sum"
     select_file "$work/sample.bin" || return 0
     sleep 1
     check "our own copy marks no row" marks_become "none none none none none none"
