@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cwchar>
 #include <map>
 #include <string>
@@ -173,19 +173,15 @@ TEST_F(Verdict, FollowsTheFieldsThroughFinishedCancelledAndFailedPasses) {
     analyse(file);
     ASSERT_EQ(marks(), "---v--");
 
-    // Cancelled: a slow read, and Cancel in the progress dialog.
-    setenv("QUINTARROW_TEST_READ_DELAY_MS", "40", 1);
-    SetPassPieceSize(4096);
-    const std::string slow = dir.write("slow.bin", std::string(4096 * 30, 'x'));
-    platform::testing::setBusyWaitHandler([] {
-        for (HWND top : user32::topLevelWindows())
-            if (GetDlgItem(top, IDC_PROGRESS_BAR) != nullptr && IsWindowVisible(top))
-                user32::input::click(GetDlgItem(top, IDCANCEL));
-    });
-    analyse(slow);
+    // Cancelled: the session asks the program to end while a larger file is read; the pass
+    // stops and puts everything back, and the quit it took is the program's.
+    const std::string large = dir.write("large.bin", std::string(64u << 20, 'x'));
+    platform::testing::setBusyWaitHandler([this] { user32::input::closeRequest(dialog); });
+    analyse(large);
     platform::testing::setBusyWaitHandler(nullptr);
-    unsetenv("QUINTARROW_TEST_READ_DELAY_MS");
-    SetPassPieceSize(0);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ShowWindow(dialog, SW_SHOWNORMAL);
     EXPECT_EQ(marks(), "---v--");
     EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
 
