@@ -32,7 +32,7 @@ static const SUMS_PROBE g_sumsProbes[] = {
     {L".sha256", TRUE, CALG_SHA_256},    {L".sha256sum", TRUE, CALG_SHA_256},
     {L".sha384", TRUE, CALG_SHA_384},    {L".sha384sum", TRUE, CALG_SHA_384},
     {L".sha512", TRUE, CALG_SHA_512},    {L".sha512sum", TRUE, CALG_SHA_512},
-    {L".sfv", TRUE, VERIFY_ALG_CRC32},
+    {L".sfv", TRUE, VERIFY_ALG_CRC32},    {L".sfvsum", TRUE, VERIFY_ALG_CRC32},
     {L"MD5SUMS", FALSE, CALG_MD5},       {L"md5sums", FALSE, CALG_MD5},
     {L"SHA1SUMS", FALSE, CALG_SHA1},     {L"sha1sums", FALSE, CALG_SHA1},
     {L"SHA256SUMS", FALSE, CALG_SHA_256}, {L"sha256sums", FALSE, CALG_SHA_256},
