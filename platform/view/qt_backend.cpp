@@ -7,7 +7,6 @@
 #include <clocale>
 
 #include <QAbstractEventDispatcher>
-#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -444,14 +443,6 @@ void QtBackend::imageChanged(HWND hwnd) {
         picture.fill(Qt::transparent);
     }
     label->setPixmap(picture);
-}
-
-// The program says a window's name changed (NotifyWinEvent): assistive technologies hear it.
-void QtBackend::objectEvent(DWORD event, HWND hwnd) {
-    QWidget* widget = widgetOf(hwnd);
-    if (widget == nullptr || event != EVENT_OBJECT_NAMECHANGE) return;
-    QAccessibleEvent changed(widget, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&changed);
 }
 
 void QtBackend::renameWindows(HWND topLevel) {

@@ -38,7 +38,6 @@ public:
     void selectionChanged(HWND edit) override;
     void progressChanged(HWND hwnd) override;
     void imageChanged(HWND hwnd) override;
-    void objectEvent(DWORD event, HWND hwnd) override;
     size_t charFromPoint(HWND edit, int x, int y) override;
     int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) override;
     bool clipboardText(std::wstring& text) override;
