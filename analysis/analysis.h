@@ -1,5 +1,5 @@
-// The analysis pass behind the Select button and the nine analysers that fill the main dialog's
-// result fields. Each data analyser is a computation that yields its text and a step that shows it.
+// The analysis behind the Select button: the table of data analysers, the size and extension
+// texts, and the Select command that fills the main dialog's result fields.
 #pragma once
 
 #include "win32.h"
@@ -9,21 +9,79 @@
 // Size of the digest text buffers, terminator included.
 #define DIGEST_TEXT_SIZE 2048
 
-// The Select command: choose a file, read it whole and run the nine analysers on it.
-int PickFileToHash(HWND dialog);
-void RunAnalysisPass(HWND dialog);
-// Analyses the file that the path field names, as Select does once a file is chosen (a file named
-// on the command line or dropped on the window comes this way too).
-void AnalyseSelectedFile(HWND dialog);
+// ---------------------------------------------------------------------------------------------
+// The data analysers: each turns the file's bytes, as they arrive in pieces, into the text of one
+// result field.
 
-// The progress dialog that a long pass shows (IDD_PROGRESS).
-INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// The running state of one analyser over data that arrives in pieces.
+typedef struct tagANALYSER_STATE {
+    HCRYPTPROV provider;   // a digest's context and hash object
+    HCRYPTHASH hash;
+    ULONGLONG counts[256]; // the entropy's count of each byte value
+    ULONGLONG total;       // bytes taken so far
+    DWORD crc;             // the CRC-32's running register
+} ANALYSER_STATE;
 
-// Bounds of the pass's reading, for tests: the size of each read, and the largest block that the
-// pass asks of the heap before it streams the file through a ring of a few pieces instead.
-// 0 restores the default.
-void SetPassPieceSize(DWORD bytes);
-void SetPassWholeBlockLimit(ULONGLONG bytes);
+// How an analyser that is no CryptoAPI digest makes its text: begin, one step for each piece,
+// then the text at the end.
+typedef DWORD (*ANALYSER_BEGIN)(ANALYSER_STATE* state);
+typedef DWORD (*ANALYSER_STEP)(ANALYSER_STATE* state, const BYTE* data, SIZE_T length);
+typedef DWORD (*ANALYSER_FINISH)(ANALYSER_STATE* state, WCHAR* text, size_t capacity);
+
+// Longest report label a row may have, terminator included.
+#define REPORT_LABEL_SIZE 16
+
+typedef struct tagDATA_ANALYSER {
+    int field;                            // the main dialog's result field (IDC_...)
+    char reportLabel[REPORT_LABEL_SIZE];  // its report entry's label: a line feed first, ": " last
+    const WCHAR* name;                    // its name in messages ("entropy", "SHA-1")
+    const WCHAR* shortName;               // a checksum's display name ("CRC-32"); NULL if none
+    const WCHAR* helpName;                // its name in the command line's help ("byte entropy")
+    ALG_ID algorithm;                     // a CryptoAPI digest's algorithm; 0 for the others
+    ANALYSER_BEGIN begin;                 // the others' steps; NULL for a digest
+    ANALYSER_STEP step;
+    ANALYSER_FINISH finish;
+    DWORD textLength;                     // the length of its text where fixed; 0 where it varies
+} DATA_ANALYSER;
+
+// The rows, in the order in which the report and the help list them.
+#define DATA_ANALYSER_COUNT 7
+extern const DATA_ANALYSER g_dataAnalysers[DATA_ANALYSER_COUNT];
+
+// One row's analysis, whatever makes its text. BeginAnalyser holds nothing when it fails;
+// StepAnalyser takes one more piece and gives everything back when it fails; FinishAnalyser makes
+// the text (left as it was on failure) and gives everything back; AbandonAnalyser gives back what
+// a begun analysis holds. Each gives 0, or the error of the step that failed (never 0).
+DWORD BeginAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state);
+DWORD StepAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, const BYTE* data, SIZE_T length);
+DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR* text, size_t capacity);
+void AbandonAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state);
+
+// CRC-32 (reflected 0x04C11DB7) as "0x%X". The first CRC-32 of the process fills the table.
+extern DWORD g_crcTable[256];
+void BuildCrcTable(void);
+DWORD BeginCrc32(ANALYSER_STATE* state);
+DWORD StepCrc32(ANALYSER_STATE* state, const BYTE* data, SIZE_T length);
+DWORD FinishCrc32(ANALYSER_STATE* state, WCHAR* text, size_t capacity);
+// FALSE keeps the table method even on a processor with carry-less multiplication (for tests).
+void AllowCrcFolding(BOOL allowed);
+
+// Shannon entropy of the bytes in bits per byte, "%.2f".
+DWORD BeginEntropy(ANALYSER_STATE* state);
+DWORD StepEntropy(ANALYSER_STATE* state, const BYTE* data, SIZE_T length);
+DWORD FinishEntropy(ANALYSER_STATE* state, WCHAR* text, size_t capacity);
+
+// A CryptoAPI digest as lower-case hexadecimal, in steps: BeginDigest obtains the context and the
+// hash object (nothing is left held when it fails), HashMoreData adds a piece, FinishDigest makes
+// the text and gives both back, EndDigest only gives them back. Each gives 0, or the error of the
+// failing CryptoAPI step.
+DWORD BeginDigest(ALG_ID algorithm, HCRYPTPROV* provider, HCRYPTHASH* hash);
+DWORD HashMoreData(HCRYPTHASH hash, const BYTE* data, SIZE_T length);
+DWORD FinishDigest(HCRYPTPROV provider, HCRYPTHASH hash, WCHAR* text, size_t capacity);
+void EndDigest(HCRYPTPROV provider, HCRYPTHASH hash);
+
+// ---------------------------------------------------------------------------------------------
+// The size and extension texts, which need no data.
 
 // Size text ("%llu bytes.", "KB.", "MB.", "GB.") of a full 64-bit size, into IDC_SIZE of a dialog.
 BOOL FormatSizeText(ULONGLONG size, WCHAR* text, size_t capacity);
@@ -34,39 +92,27 @@ void ShowSizeText(HWND dialog, ULONGLONG size);
 BOOL FormatExtText(const WCHAR* path, WCHAR* text, size_t capacity);
 void ShowExtText(HWND dialog);
 
-// CRC-32 (reflected 0x04C11DB7) as "0x%X" into IDC_CRC32.
-extern DWORD g_crcTable[256];
-void BuildCrcTable(void);
-BOOL FormatCrc32Text(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity);
-DWORD ShowCrc32(HWND dialog, const BYTE* data, SIZE_T length);
-// The running register over more data (start with 0xFFFFFFFF; the checksum is its complement),
-// by carry-less multiplication where the processor has it and by eight derived tables otherwise.
-DWORD UpdateCrc32(DWORD crc, const BYTE* data, SIZE_T length);
-BOOL FormatCrc32Value(DWORD crc, WCHAR* text, size_t capacity);
-// FALSE keeps the table method even on a processor with carry-less multiplication (for tests).
-void AllowCrcFolding(BOOL allowed);
+// ---------------------------------------------------------------------------------------------
+// The Select command: choose a file, read it through the analysers and show their results.
+int PickFileToHash(HWND dialog);
+void RunAnalysisPass(HWND dialog);
+// Analyses the file that the path field names, as Select does once a file is chosen (a file named
+// on the command line or dropped on the window comes this way too).
+void AnalyseSelectedFile(HWND dialog);
 
-// Shannon entropy of the bytes in bits per byte, "%.2f", into IDC_ENTROPY.
-BOOL FormatEntropyText(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity);
-void ShowEntropy(HWND dialog, const BYTE* data, SIZE_T length);
-// Adds the bytes' values to 256 running counts; the entropy of counts over total bytes.
-void CountBytes(ULONGLONG counts[256], const BYTE* data, SIZE_T length);
-BOOL FormatEntropyOfCounts(const ULONGLONG counts[256], ULONGLONG total, WCHAR* text, size_t capacity);
+// The Select command tells the dialog it fills when a pass starts and how it ended, by sending
+// it these (the dialog's handling is done before the command goes on). WM_PASS_ENDED's wParam:
+// the pass finished (the fields show the file that g_selectedPath names), was cancelled (the
+// fields are as before it) or failed (the fields are empty).
+#define WM_PASS_STARTING (WM_APP + 15)
+#define WM_PASS_ENDED (WM_APP + 16)
+#define PASS_ENDED_FINISHED 0
+#define PASS_ENDED_CANCELLED 1
+#define PASS_ENDED_FAILED 2
 
-// A CryptoAPI digest as lower-case hexadecimal. The result is 0 when the text was made (and, for
-// the Show procedures, written), otherwise the error code of the failing CryptoAPI step; on failure
-// the text and the field are left as they were.
-DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity);
-// The same in steps, for data that arrives in pieces: BeginDigest obtains the context and the hash
-// object (nothing is left held when it fails), HashMoreData adds a piece, FinishDigest makes the
-// text and gives both back, EndDigest only gives them back.
-DWORD BeginDigest(ALG_ID algorithm, HCRYPTPROV* provider, HCRYPTHASH* hash);
-DWORD HashMoreData(HCRYPTHASH hash, const BYTE* data, SIZE_T length);
-DWORD FinishDigest(HCRYPTPROV provider, HCRYPTHASH hash, WCHAR* text, size_t capacity);
-void EndDigest(HCRYPTPROV provider, HCRYPTHASH hash);
-DWORD ShowDigest(HWND dialog, int control, ALG_ID algorithm, const BYTE* data, SIZE_T length);
-DWORD ShowMd5(HWND dialog, const BYTE* data, SIZE_T length);
-DWORD ShowSha1(HWND dialog, const BYTE* data, SIZE_T length);
-DWORD ShowSha256(HWND dialog, const BYTE* data, SIZE_T length);
-DWORD ShowSha384(HWND dialog, const BYTE* data, SIZE_T length);
-DWORD ShowSha512(HWND dialog, const BYTE* data, SIZE_T length);
+// The progress dialog that a long pass shows (IDD_PROGRESS).
+INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The size of each read of a pass, for tests; the pass streams the file through a ring of a few
+// such pieces, or of the file's size when it is smaller. 0 restores the default.
+void SetPassPieceSize(DWORD bytes);

@@ -2,9 +2,8 @@
 // exclusive-or 0xFFFFFFFF) of the loaded bytes, shown as "0x%X".
 #include "analysis/analysis.h"
 
+#include <atomic>
 #include <cstring>
-
-#include "resources/resource.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -47,24 +46,17 @@ void BuildCrcTable(void)
 // Eight tables derived from g_crcTable: entry k of table n is the register after entry k and n
 // zero bytes, so eight bytes go through in one step with exactly the one-lookup result.
 static DWORD g_crcSlices[8][256];
-static LONG volatile g_crcSlicesReady;
 
 static void BuildCrcSlices(void)
 {
-    DWORD slices[8][256];
     int n, k;
 
     BuildCrcTable();
     for (k = 0; k < 256; k++)
-        slices[0][k] = g_crcTable[k];
+        g_crcSlices[0][k] = g_crcTable[k];
     for (n = 1; n < 8; n++) {
         for (k = 0; k < 256; k++)
-            slices[n][k] = (slices[n - 1][k] >> 8) ^ g_crcTable[slices[n - 1][k] & 0xFF];
-    }
-    // Several passes may start at once: each builds the same values, and the flag is set last.
-    if (InterlockedCompareExchange(&g_crcSlicesReady, 0, 0) == 0) {
-        memcpy(g_crcSlices, slices, sizeof(slices));
-        InterlockedExchange(&g_crcSlicesReady, 1);
+            g_crcSlices[n][k] = (g_crcSlices[n - 1][k] >> 8) ^ g_crcTable[g_crcSlices[n - 1][k] & 0xFF];
     }
 }
 
@@ -116,20 +108,13 @@ typedef struct CRC_FOLD_KEYS {
 } CRC_FOLD_KEYS;
 
 static CRC_FOLD_KEYS g_foldKeys;
-static LONG volatile g_foldKeysReady;
 
 static void BuildFoldKeys(void)
 {
-    CRC_FOLD_KEYS keys;
-
-    keys.by512[0] = ReflectedPowerOfX(512 + 63);
-    keys.by512[1] = ReflectedPowerOfX(512 - 1);
-    keys.by128[0] = ReflectedPowerOfX(128 + 63);
-    keys.by128[1] = ReflectedPowerOfX(128 - 1);
-    if (InterlockedCompareExchange(&g_foldKeysReady, 0, 0) == 0) {
-        g_foldKeys = keys;
-        InterlockedExchange(&g_foldKeysReady, 1);
-    }
+    g_foldKeys.by512[0] = ReflectedPowerOfX(512 + 63);
+    g_foldKeys.by512[1] = ReflectedPowerOfX(512 - 1);
+    g_foldKeys.by128[0] = ReflectedPowerOfX(128 + 63);
+    g_foldKeys.by128[1] = ReflectedPowerOfX(128 - 1);
 }
 
 __attribute__((target("pclmul,sse2"))) static inline __m128i FoldLane(__m128i lane, __m128i keys, __m128i next)
@@ -178,68 +163,80 @@ __attribute__((target("pclmul,sse2"))) static DWORD UpdateCrcFolded(DWORD crc, c
 
 static BOOL CpuHasClmul(void)
 {
-    static LONG volatile known;  // 0 not asked yet, 1 no, 2 yes
-    LONG answer = InterlockedCompareExchange(&known, 0, 0);
-    if (answer == 0) {
-        __builtin_cpu_init();
-        answer = __builtin_cpu_supports("pclmul") ? 2 : 1;
-        InterlockedExchange(&known, answer);
-    }
-    return answer == 2;
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") ? TRUE : FALSE;
 }
 
 #endif
 
-static BOOL g_crcFoldingAllowed = TRUE;
+// What the data pass may use, found out once for the process: the first CRC-32 to begin fills
+// g_crcTable and derives the tables from it (and the folding keys where the processor can fold);
+// one that begins meanwhile on another thread waits for them. Nothing writes the tables after,
+// so analysers on several threads read them freely.
+typedef struct CRC_METHODS {
+    BOOL folding;
+} CRC_METHODS;
+
+static CRC_METHODS PrepareCrcMethods(void)
+{
+    CRC_METHODS methods;
+
+    methods.folding = FALSE;
+    BuildCrcSlices();
+#ifdef CRC_HAVE_CLMUL
+    methods.folding = CpuHasClmul();
+    if (methods.folding)
+        BuildFoldKeys();
+#endif
+    return methods;
+}
+
+static const CRC_METHODS* CrcMethods(void)
+{
+    static const CRC_METHODS methods = PrepareCrcMethods();
+    return &methods;
+}
+
+static std::atomic<BOOL> g_crcFoldingAllowed(TRUE);
 
 void AllowCrcFolding(BOOL allowed)
 {
-    g_crcFoldingAllowed = allowed;
+    g_crcFoldingAllowed.store(allowed);
 }
 
-void PrepareCrc32(void)
+// The running register over more data, by the fastest way this processor offers, each giving
+// exactly the one-lookup checksum.
+static DWORD UpdateCrc32(DWORD crc, const BYTE* data, SIZE_T length)
 {
-    if (InterlockedCompareExchange(&g_crcSlicesReady, 0, 0) == 0)
-        BuildCrcSlices();
-#ifdef CRC_HAVE_CLMUL
-    if (InterlockedCompareExchange(&g_foldKeysReady, 0, 0) == 0)
-        BuildFoldKeys();
-#endif
-}
+    const CRC_METHODS* methods = CrcMethods();
 
-DWORD UpdateCrc32(DWORD crc, const BYTE* data, SIZE_T length)
-{
-    PrepareCrc32();
 #ifdef CRC_HAVE_CLMUL
-    if (length >= 64 && g_crcFoldingAllowed && CpuHasClmul()) {
+    if (length >= 64 && methods->folding && g_crcFoldingAllowed.load()) {
         SIZE_T taken = 0;
         crc = UpdateCrcFolded(crc, data, length, &taken);
         data += taken;
         length -= taken;
     }
+#else
+    (void)methods;
 #endif
     return UpdateCrcSliced(crc, data, length);
 }
 
-BOOL FormatCrc32Value(DWORD crc, WCHAR* text, size_t capacity)
+DWORD BeginCrc32(ANALYSER_STATE* state)
 {
-    return swprintf_s(text, capacity, L"0x%X", (unsigned int)~crc) >= 0;
-}
-
-// The table is filled anew as every call of the analyser begins; the data pass then takes the
-// fastest way this processor offers, each giving exactly the one-lookup checksum.
-BOOL FormatCrc32Text(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
-{
-    BuildCrcTable();
-    return FormatCrc32Value(UpdateCrc32(0xFFFFFFFFu, data, length), text, capacity);
-}
-
-DWORD ShowCrc32(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    WCHAR text[RESULT_TEXT_SIZE];
-
-    memset(text, 0, sizeof(text));
-    FormatCrc32Text(data, length, text, RESULT_TEXT_SIZE);
-    SetDlgItemTextW(dialog, IDC_CRC32, text);
+    CrcMethods();
+    state->crc = 0xFFFFFFFFu;
     return 0;
+}
+
+DWORD StepCrc32(ANALYSER_STATE* state, const BYTE* data, SIZE_T length)
+{
+    state->crc = UpdateCrc32(state->crc, data, length);
+    return 0;
+}
+
+DWORD FinishCrc32(ANALYSER_STATE* state, WCHAR* text, size_t capacity)
+{
+    return swprintf_s(text, capacity, L"0x%X", (unsigned int)~state->crc) >= 0 ? 0 : ERROR_INSUFFICIENT_BUFFER;
 }

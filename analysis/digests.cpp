@@ -1,10 +1,8 @@
-// The five message digests through the CryptoAPI, shown as lower-case hexadecimal: one body,
-// parameterised by the algorithm and the result field.
+// The message digests through the CryptoAPI, as lower-case hexadecimal: one body, parameterised
+// by the algorithm of the table's row.
 #include "analysis/analysis.h"
 
 #include <cstring>
-
-#include "resources/resource.h"
 
 // CryptHashData takes a 32-bit length, so data of 4 GiB or more is hashed in pieces of this size.
 // Anything below it is hashed by a single call.
@@ -17,7 +15,7 @@ static DWORD StepError(void)
     return error != 0 ? error : NTE_FAIL;
 }
 
-static DWORD HashAllData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
+DWORD HashMoreData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
 {
     SIZE_T done = 0;
 
@@ -47,11 +45,6 @@ DWORD BeginDigest(ALG_ID algorithm, HCRYPTPROV* provider, HCRYPTHASH* hash)
         return status;
     }
     return 0;
-}
-
-DWORD HashMoreData(HCRYPTHASH hash, const BYTE* data, SIZE_T length)
-{
-    return HashAllData(hash, data, length);
 }
 
 void EndDigest(HCRYPTPROV provider, HCRYPTHASH hash)
@@ -86,58 +79,4 @@ DWORD FinishDigest(HCRYPTPROV provider, HCRYPTHASH hash, WCHAR* text, size_t cap
     }
     EndDigest(provider, hash);
     return status;
-}
-
-DWORD FormatDigestText(ALG_ID algorithm, const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
-{
-    HCRYPTPROV provider = 0;
-    HCRYPTHASH hash = 0;
-    DWORD status;
-
-    status = BeginDigest(algorithm, &provider, &hash);
-    if (status != 0)
-        return status;
-    status = HashAllData(hash, data, length);
-    if (status != 0) {
-        EndDigest(provider, hash);
-        return status;
-    }
-    return FinishDigest(provider, hash, text, capacity);
-}
-
-DWORD ShowDigest(HWND dialog, int control, ALG_ID algorithm, const BYTE* data, SIZE_T length)
-{
-    WCHAR text[DIGEST_TEXT_SIZE];
-    DWORD status;
-
-    memset(text, 0, sizeof(text));
-    status = FormatDigestText(algorithm, data, length, text, DIGEST_TEXT_SIZE);
-    if (status == 0)
-        SetDlgItemTextW(dialog, control, text);
-    return status;
-}
-
-DWORD ShowMd5(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    return ShowDigest(dialog, IDC_MD5, CALG_MD5, data, length);
-}
-
-DWORD ShowSha1(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    return ShowDigest(dialog, IDC_SHA1, CALG_SHA1, data, length);
-}
-
-DWORD ShowSha256(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    return ShowDigest(dialog, IDC_SHA256, CALG_SHA_256, data, length);
-}
-
-DWORD ShowSha384(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    return ShowDigest(dialog, IDC_SHA384, CALG_SHA_384, data, length);
-}
-
-DWORD ShowSha512(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    return ShowDigest(dialog, IDC_SHA512, CALG_SHA_512, data, length);
 }

@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "resources/resource.h"
-
 // Counts are kept in four interleaved 32-bit tables over runs of this many bytes, then added to
 // the 64-bit totals: consecutive equal bytes no longer wait on one another's increment, and no
 // table can wrap within a run.
@@ -36,7 +34,7 @@ static void CountRun(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
         counts[s] += (ULONGLONG)tables[0][s] + tables[1][s] + tables[2][s] + tables[3][s];
 }
 
-void CountBytes(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
+static void CountBytes(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
 {
     while (length > 0) {
         SIZE_T run = length < COUNT_RUN_SIZE ? length : COUNT_RUN_SIZE;
@@ -46,9 +44,23 @@ void CountBytes(ULONGLONG counts[256], const BYTE* data, SIZE_T length)
     }
 }
 
-BOOL FormatEntropyOfCounts(const ULONGLONG counts[256], ULONGLONG total, WCHAR* text, size_t capacity)
+DWORD BeginEntropy(ANALYSER_STATE* state)
 {
-    double n = (double)total;
+    // 64-bit counts: a file of 4 GiB or more of one byte value must not wrap its count.
+    memset(state->counts, 0, sizeof(state->counts));
+    return 0;
+}
+
+DWORD StepEntropy(ANALYSER_STATE* state, const BYTE* data, SIZE_T length)
+{
+    CountBytes(state->counts, data, length);
+    return 0;
+}
+
+// H over the counts of the state->total bytes taken.
+DWORD FinishEntropy(ANALYSER_STATE* state, WCHAR* text, size_t capacity)
+{
+    double n = (double)state->total;
     double h = 0.0;
     int s;
 
@@ -56,9 +68,9 @@ BOOL FormatEntropyOfCounts(const ULONGLONG counts[256], ULONGLONG total, WCHAR* 
     // a file of one repeated value shows 0.00, never -0.00.
     for (s = 0; s < 256; s++) {
         double p, a, b, q, t;
-        if (counts[s] == 0)
+        if (state->counts[s] == 0)
             continue;
-        p = (double)counts[s] / n;
+        p = (double)state->counts[s] / n;
         a = log(p);
         b = log(2.0);
         q = a / b;
@@ -66,24 +78,5 @@ BOOL FormatEntropyOfCounts(const ULONGLONG counts[256], ULONGLONG total, WCHAR* 
         h = h - t;
     }
 
-    return swprintf_s(text, capacity, L"%.2f", h) >= 0;
-}
-
-BOOL FormatEntropyText(const BYTE* data, SIZE_T length, WCHAR* text, size_t capacity)
-{
-    // 64-bit counts: a file of 4 GiB or more of one byte value must not wrap its count.
-    ULONGLONG counts[256];
-
-    memset(counts, 0, sizeof(counts));
-    CountBytes(counts, data, length);
-    return FormatEntropyOfCounts(counts, length, text, capacity);
-}
-
-void ShowEntropy(HWND dialog, const BYTE* data, SIZE_T length)
-{
-    WCHAR text[RESULT_TEXT_SIZE];
-
-    memset(text, 0, sizeof(text));
-    FormatEntropyText(data, length, text, RESULT_TEXT_SIZE);
-    SetDlgItemTextW(dialog, IDC_ENTROPY, text);
+    return swprintf_s(text, capacity, L"%.2f", h) >= 0 ? 0 : ERROR_INSUFFICIENT_BUFFER;
 }

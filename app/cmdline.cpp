@@ -8,9 +8,9 @@
 #include "state/messages.h"
 #include "resources/resource.h"
 
-static const WCHAR k_helpText[] =
-    L"Usage: quintarrow [FILE]\n"
-    L"Shows the size, CRC-32, byte entropy and MD5, SHA-1, SHA-256, SHA-384 and SHA-512 digests\n"
+#define HELP_TEXT_SIZE 1024
+
+static const WCHAR k_helpOptions[] =
     L"of FILE, or of a file chosen in the window.\n"
     L"\n"
     L"  --help     show this help and exit\n"
@@ -49,6 +49,54 @@ static void TellUser(DWORD stream, LPCWSTR text, UINT icon)
     HeapFree(GetProcessHeap(), 0, bytes);
 }
 
+// Item index of count in a list as a sentence has it: "a", "a and b", "a, b and c".
+static void AppendListItem(WCHAR* text, size_t capacity, LPCWSTR item, int index, int count)
+{
+    if (index > 0)
+        wcscat_s(text, capacity, index == count - 1 ? L" and " : L", ");
+    wcscat_s(text, capacity, item);
+}
+
+// The usage, listing what the window shows from the table of analysers: the size, the others one
+// by one, then the digests together.
+static void MakeHelpText(WCHAR* text, size_t capacity)
+{
+    WCHAR digests[256];
+    int digestCount = 0;
+    int itemCount = 1;
+    int item = 0;
+    int i;
+
+    memset(digests, 0, sizeof(digests));
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        if (g_dataAnalysers[i].algorithm != 0)
+            digestCount++;
+        else
+            itemCount++;
+    }
+    if (digestCount > 0)
+        itemCount++;
+
+    text[0] = L'\0';
+    wcscat_s(text, capacity, L"Usage: quintarrow [FILE]\nShows ");
+    AppendListItem(text, capacity, L"the size", item++, itemCount);
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        if (g_dataAnalysers[i].algorithm == 0)
+            AppendListItem(text, capacity, g_dataAnalysers[i].helpName, item++, itemCount);
+    }
+    if (digestCount > 0) {
+        int digest = 0;
+        for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+            if (g_dataAnalysers[i].algorithm != 0)
+                AppendListItem(digests, 256, g_dataAnalysers[i].helpName, digest++, digestCount);
+        }
+        wcscat_s(digests, 256, L" digests");
+        AppendListItem(text, capacity, digests, item++, itemCount);
+    }
+    wcscat_s(text, capacity, L"\n");
+    wcscat_s(text, capacity, k_helpOptions);
+}
+
 // One line on what was refused, and the exit code for it.
 static int RefuseArguments(LPCWSTR what, LPCWSTR argument)
 {
@@ -85,7 +133,10 @@ int ReadCommandLine(LPWSTR** arguments, int* fileIndex)
             continue;
         }
         if (options && (wcscmp(arg, L"--help") == 0 || wcscmp(arg, L"-h") == 0)) {
-            TellUser(STD_OUTPUT_HANDLE, k_helpText, MB_ICONINFORMATION);
+            WCHAR help[HELP_TEXT_SIZE];
+            memset(help, 0, sizeof(help));
+            MakeHelpText(help, HELP_TEXT_SIZE);
+            TellUser(STD_OUTPUT_HANDLE, help, MB_ICONINFORMATION);
             code = 0;
         } else if (options && wcscmp(arg, L"--version") == 0) {
             TellUser(STD_OUTPUT_HANDLE, k_versionText, MB_ICONINFORMATION);

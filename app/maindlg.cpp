@@ -81,6 +81,12 @@ INT_PTR CALLBACK MainDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         // handling (the focus back where it was) still applies.
         VerifyOnActivate(hwnd, wParam);
         return FALSE;
+    case WM_PASS_STARTING:
+        VerifyBeforePass(hwnd);
+        return TRUE;
+    case WM_PASS_ENDED:
+        VerifyAfterPass(hwnd, (int)wParam);
+        return TRUE;
     case WM_VERIFY_SUMS_READ:
         VerifyOnSumsRead(hwnd, wParam, lParam);
         return TRUE;

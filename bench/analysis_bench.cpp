@@ -1,5 +1,5 @@
-// Throughput of each analyser's computation over 64 MiB held in memory, and of the whole Select
-// pass (open, one block, read, nine analysers) over a 256 MiB file.
+// Throughput of each data analyser of the table over 64 MiB held in memory, and of the whole Select
+// pass (open, the ring, the reads, every analyser) over a 256 MiB file.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -24,17 +24,23 @@ const std::vector<BYTE>& data64MiB()
     return data;
 }
 
-void Crc32(benchmark::State& state)
+// One row of the table of data analysers over the 64 MiB, taken in one step.
+void Analyser(benchmark::State& state, const DATA_ANALYSER* row, const std::vector<BYTE>* data)
 {
-    const std::vector<BYTE>& data = data64MiB();
-    WCHAR text[RESULT_TEXT_SIZE];
+    WCHAR text[DIGEST_TEXT_SIZE];
     for (auto _ : state) {
-        FormatCrc32Text(data.data(), data.size(), text, RESULT_TEXT_SIZE);
+        ANALYSER_STATE running;
+        DWORD status = BeginAnalyser(row, &running);
+        if (status == 0)
+            status = StepAnalyser(row, &running, data->data(), data->size());
+        if (status == 0)
+            status = FinishAnalyser(row, &running, text, DIGEST_TEXT_SIZE);
+        if (status != 0)
+            state.SkipWithError("the analyser failed");
         benchmark::DoNotOptimize(text);
     }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data->size());
 }
-BENCHMARK(Crc32)->Unit(benchmark::kMillisecond);
 
 // The checksum as one table lookup per byte, the reference for the eight-byte data pass.
 void Crc32OneLookupPerByte(benchmark::State& state)
@@ -50,48 +56,6 @@ void Crc32OneLookupPerByte(benchmark::State& state)
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 BENCHMARK(Crc32OneLookupPerByte)->Unit(benchmark::kMillisecond);
-
-void Entropy(benchmark::State& state)
-{
-    const std::vector<BYTE>& data = data64MiB();
-    WCHAR text[RESULT_TEXT_SIZE];
-    for (auto _ : state) {
-        FormatEntropyText(data.data(), data.size(), text, RESULT_TEXT_SIZE);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
-}
-BENCHMARK(Entropy)->Unit(benchmark::kMillisecond);
-
-// One repeated byte value: every increment hits the same count.
-void EntropyOneValue(benchmark::State& state)
-{
-    const std::vector<BYTE> data(64u << 20, 0);
-    WCHAR text[RESULT_TEXT_SIZE];
-    for (auto _ : state) {
-        FormatEntropyText(data.data(), data.size(), text, RESULT_TEXT_SIZE);
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
-}
-BENCHMARK(EntropyOneValue)->Unit(benchmark::kMillisecond);
-
-void Digest(benchmark::State& state, ALG_ID algorithm)
-{
-    const std::vector<BYTE>& data = data64MiB();
-    WCHAR text[DIGEST_TEXT_SIZE];
-    for (auto _ : state) {
-        if (FormatDigestText(algorithm, data.data(), data.size(), text, DIGEST_TEXT_SIZE) != 0)
-            state.SkipWithError("the digest failed");
-        benchmark::DoNotOptimize(text);
-    }
-    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
-}
-BENCHMARK_CAPTURE(Digest, MD5, CALG_MD5)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Digest, SHA1, CALG_SHA1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Digest, SHA256, CALG_SHA_256)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Digest, SHA384, CALG_SHA_384)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Digest, SHA512, CALG_SHA_512)->Unit(benchmark::kMillisecond);
 
 void WholePass(benchmark::State& state)
 {
@@ -114,4 +78,22 @@ BENCHMARK(WholePass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Each analyser by its name, over random bytes; the entropy also over one repeated value,
+    // where every increment hits the same count.
+    static const std::vector<BYTE> zeros(64u << 20, 0);
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        const std::string name = bench::narrow(row.name);
+        benchmark::RegisterBenchmark(name.c_str(), Analyser, &row, &data64MiB())->Unit(benchmark::kMillisecond);
+        if (row.field == IDC_ENTROPY)
+            benchmark::RegisterBenchmark((name + " of one byte value").c_str(), Analyser, &row, &zeros)
+                ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

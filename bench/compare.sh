@@ -6,7 +6,6 @@
 # default), and each one's median time and peak memory are printed, then the two ratios.
 #   bench/compare.sh BUILD_DIR [MiB]       (1024 MiB by default)
 #   CORES=2   runs everything on two cores (taskset)
-#   STREAM=1  runs the pass under an address-space limit (prlimit) that makes it stream the file
 #   ROUNDS=N  rounds of the commands (at least 5 is sensible on a busy machine)
 set -euo pipefail
 
@@ -24,14 +23,6 @@ if [ -n "${CORES:-}" ]; then
     last=$((CORES - 1))
     pin=(taskset -c "0-$last")
 fi
-# The pass needs some 400 MiB of address space for its libraries and threads; this much more
-# leaves no room for a block of the whole file, only for the ring it streams through.
-stream_limit=$((640 * 1024 * 1024))
-limit=()
-if [ -n "${STREAM:-}" ]; then
-    [ "$size_mib" -ge 512 ] || { echo "STREAM=1 needs a file of 512 MiB or more" >&2; exit 1; }
-    limit=(prlimit --as="$stream_limit")
-fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -40,29 +31,33 @@ head -c "$((size_mib * 1024 * 1024))" /dev/urandom >"$file"
 head -c "$((64 * 1024 * 1024))" "$file" >"$work/prefix.bin"
 
 # ---------------------------------------------------------------------------------------------
-# The results must agree before their times mean anything.
-mapfile -t shown < <("${limit[@]}" "$runner" "$file")
+# The results must agree before their times mean anything. pass_once prints each field as its
+# name, a tab and its text.
+declare -A shown prefix_shown
+while IFS=$'\t' read -r name text; do shown[$name]=$text; done < <("$runner" "$file")
 read -r crc md5 sha1 sha256 sha384 sha512 < <(rhash --printf '%c %m %h %{sha-256} %{sha-384} %{sha-512}\n' "$file")
 agree() {  # what we show, what a peer says, the peer's name
     [ "$1" = "$2" ] || { echo "$3 disagrees: ours $1, theirs $2" >&2; exit 1; }
 }
 names=(md5 sha1 sha256 sha384 sha512)
+fields=(MD5 SHA-1 SHA-256 SHA-384 SHA-512)
 peers=("$md5" "$sha1" "$sha256" "$sha384" "$sha512")
 for i in 0 1 2 3 4; do
-    agree "${shown[$((3 + i))]}" "${peers[$i]}" "rhash ${names[$i]}"
-    agree "${shown[$((3 + i))]}" "$("${names[$i]}sum" "$file" | cut -d' ' -f1)" "${names[$i]}sum"
-    agree "${shown[$((3 + i))]}" "$(openssl dgst -"${names[$i]}" -r "$file" | cut -d' ' -f1)" "openssl ${names[$i]}"
+    ours=${shown[${fields[$i]}]:-}
+    agree "$ours" "${peers[$i]}" "rhash ${names[$i]}"
+    agree "$ours" "$("${names[$i]}sum" "$file" | cut -d' ' -f1)" "${names[$i]}sum"
+    agree "$ours" "$(openssl dgst -"${names[$i]}" -r "$file" | cut -d' ' -f1)" "openssl ${names[$i]}"
 done
-agree "${shown[9]}" "0x$(printf '%X' "0x$crc")" "rhash crc32"
-agree "${shown[9]}" "$(python3 -c 'import sys, zlib
+agree "${shown[CRC-32]:-}" "0x$(printf '%X' "0x$crc")" "rhash crc32"
+agree "${shown[CRC-32]:-}" "$(python3 -c 'import sys, zlib
 crc = 0
 with open(sys.argv[1], "rb") as f:
     for piece in iter(lambda: f.read(1 << 24), b""):
         crc = zlib.crc32(piece, crc)
 print("0x%X" % crc)' "$file")" "zlib crc32"
 # The entropy by an independent count, over the first 64 MiB (counting a GiB in Python is slow).
-mapfile -t prefix_shown < <("$runner" "$work/prefix.bin")
-agree "${prefix_shown[8]}" "$(python3 -c 'import collections, math, sys
+while IFS=$'\t' read -r name text; do prefix_shown[$name]=$text; done < <("$runner" "$work/prefix.bin")
+agree "${prefix_shown[entropy]:-}" "$(python3 -c 'import collections, math, sys
 data = open(sys.argv[1], "rb").read()
 counts = collections.Counter(data)
 h = 0.0
@@ -77,7 +72,7 @@ echo "results agree with rhash, coreutils, openssl, zlib and an independent entr
 labels=(ours rhash coreutils openssl-md5 openssl-sha1 openssl-sha256 openssl-sha384 openssl-sha512)
 run() {  # one command by its label
     case "$1" in
-        ours) "${limit[@]}" "$runner" "$file" ;;
+        ours) "$runner" "$file" ;;
         rhash) rhash --crc32 --md5 --sha1 --sha256 --sha384 --sha512 "$file" ;;
         coreutils) md5sum "$file"; sha1sum "$file"; sha256sum "$file"; sha384sum "$file"; sha512sum "$file" ;;
         openssl-*) openssl dgst -"${1#openssl-}" "$file" ;;
@@ -90,7 +85,7 @@ cat "$file" >/dev/null  # into the page cache
 for label in "${labels[@]}"; do run "$label" >/dev/null; done  # one warm-up each
 for ((r = 0; r < rounds; r++)); do
     for label in "${labels[@]}"; do
-        out=$( { "${pin[@]}" /usr/bin/time -f '%e %M' bash -c "$(declare -p limit); $(declare -f run); run $label" >/dev/null; } 2>&1 | tail -n 1)
+        out=$( { "${pin[@]}" /usr/bin/time -f '%e %M' bash -c "$(declare -f run); run $label" >/dev/null; } 2>&1 | tail -n 1)
         times[$label]+="${out% *} "
         peaks[$label]+="${out#* } "
     done
@@ -99,7 +94,7 @@ done
 median() { tr ' ' '\n' | grep -v '^$' | sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 echo
 echo "machine: $(nproc) cores${CORES:+, run on $CORES}, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')"
-echo "sha instructions: $(grep -qw sha_ni /proc/cpuinfo && echo yes || echo no); file: $size_mib MiB; rounds: $rounds${STREAM:+; the pass streamed under prlimit --as=$((stream_limit >> 20))M}"
+echo "sha instructions: $(grep -qw sha_ni /proc/cpuinfo && echo yes || echo no); file: $size_mib MiB; rounds: $rounds"
 printf '%-16s %10s %14s\n' command 'median s' 'peak MiB'
 declare -A med
 slowest=0

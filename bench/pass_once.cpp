@@ -1,5 +1,5 @@
-// Runs the Select pass once, headless, on the file named on the command line and prints the path
-// field and the nine results, one a line: what compare.sh times against the digest tools.
+// Runs the Select pass once, headless, on the file named on the command line and prints each field,
+// one a line as its name, a tab and its text: what compare.sh times against the digest tools.
 #include <cstdio>
 
 #include "runner.h"
@@ -14,7 +14,7 @@ int main(int argc, char** argv)
     if (dialog == nullptr)
         return 1;
     bench::analyse(dialog, bench::wide(argv[1]));
-    for (const std::wstring& text : bench::fields(dialog))
-        std::printf("%s\n", bench::narrow(text).c_str());
+    for (const auto& [name, text] : bench::fields(dialog))
+        std::printf("%s\t%s\n", name.c_str(), bench::narrow(text).c_str());
     return 0;
 }

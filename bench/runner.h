@@ -4,9 +4,10 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "analysis/analysis.h"
 #include "app/app.h"
@@ -53,14 +54,17 @@ inline void analyse(HWND dialog, const std::wstring& path)
     RunAnalysisPass(dialog);
 }
 
-// The path field and the nine result fields, in the pass's order.
-inline std::array<std::wstring, 10> fields(HWND dialog)
+// The path field, the size and extension fields and each data analyser's field, by name ("path",
+// "size", "ext", then the analysers' names in messages: "CRC-32", "entropy", "MD5" ...).
+inline std::vector<std::pair<std::string, std::wstring>> fields(HWND dialog)
 {
-    const int ids[10] = {IDC_PATH,   IDC_SIZE,   IDC_EXT,    IDC_MD5,     IDC_SHA1,
-                         IDC_SHA256, IDC_SHA384, IDC_SHA512, IDC_ENTROPY, IDC_CRC32};
-    std::array<std::wstring, 10> shown;
-    for (int i = 0; i < 10; i++)
-        shown[i] = itemText(dialog, ids[i]);
+    std::vector<std::pair<std::string, std::wstring>> shown = {
+        {"path", itemText(dialog, IDC_PATH)},
+        {"size", itemText(dialog, IDC_SIZE)},
+        {"ext", itemText(dialog, IDC_EXT)},
+    };
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        shown.push_back({narrow(row.name), itemText(dialog, row.field)});
     return shown;
 }
 

@@ -1,14 +1,24 @@
 // The File Details dialog: what the file system and the shell say about the path in
-// g_selectedPath, filled once while the dialog is being created.
+// g_selectedPath. The queries run on a thread of their own, so that a file system that does not
+// answer never holds the window: the dialog shows at once, busy (its button reads Cancel) until
+// the answers are in, and may be closed meanwhile. A query given up so goes on alone and gives
+// back what it holds when its last call returns.
 #include <cstring>
 
 #include "analysis/analysis.h"
 #include "state/globals.h"
+#include "state/messages.h"
 #include "outputs/outputs.h"
 #include "resources/resource.h"
 #include "win32.h"
 
 #define TIME_TEXT_CAPACITY 128
+// Answers that come this quickly are in the dialog when it first shows.
+#define DETAILS_QUICK_WAIT_MS 300
+// How often the busy dialog looks again, besides whenever a message comes.
+#define DETAILS_WAIT_STEP_MS 100
+// Posted to the dialog to wait for the answers once it shows.
+#define WM_DETAILS_WAIT (WM_APP + 1)
 
 typedef struct tagATTRIBUTEBOX {
     int boxId;
@@ -26,27 +36,82 @@ static const ATTRIBUTEBOX attributeBoxes[] = {
     {IDC_ATTR_NORMAL, FILE_ATTRIBUTE_NORMAL},
 };
 
-void FillGeneralDetails(HWND dialog)
+// One query: the path, and what the file system and the shell answered. The dialog and the
+// query's thread each hold a reference; the last one to let go frees it.
+typedef struct tagDETAILSQUERY {
+    LONG volatile references;
+    HANDLE answered;  // manual-reset: every answer is in
+    WCHAR path[MAX_PATH];
+    BOOL sizeRead;
+    ULONGLONG size;
+    SHFILEINFOW info;
+    BOOL attributesRead;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+} DETAILSQUERY;
+
+// The query that the open dialog waits for; null once it is shown or given up. Commands never
+// overlap, so there is at most one.
+static DETAILSQUERY* g_detailsQuery = NULL;
+
+static void ReleaseQuery(DETAILSQUERY* query)
 {
-    HANDLE file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, NULL);
+    if (InterlockedDecrement(&query->references) != 0) {
+        return;
+    }
+    CloseHandle(query->answered);
+    HeapFree(GetProcessHeap(), 0, query);
+}
+
+// The query's thread: touches nothing but the system and its query.
+static DWORD WINAPI QueryDetails(LPVOID parameter)
+{
+    DETAILSQUERY* query = (DETAILSQUERY*)parameter;
+
+    HANDLE file = CreateFileW(query->path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              NULL);
     if (file != INVALID_HANDLE_VALUE) {
         // The whole size, so that a file of 4 GiB or more reads as what it is.
         LARGE_INTEGER size;
         size.QuadPart = 0;
         if (GetFileSizeEx(file, &size)) {
-            ShowSizeText(dialog, (ULONGLONG)size.QuadPart);
+            query->sizeRead = TRUE;
+            query->size = (ULONGLONG)size.QuadPart;
         }
         CloseHandle(file);
     }
+    SHGetFileInfoW(query->path, 0, &query->info, (UINT)sizeof(query->info),
+                   SHGFI_EXETYPE | SHGFI_TYPENAME | SHGFI_DISPLAYNAME);
+    query->info.szTypeName[sizeof(query->info.szTypeName) / sizeof(query->info.szTypeName[0]) - 1] = L'\0';
+    query->attributesRead = GetFileAttributesExW(query->path, GetFileExInfoStandard, &query->data);
+    SetEvent(query->answered);
+    ReleaseQuery(query);
+    return 0;
+}
 
-    SetDlgItemTextW(dialog, IDC_DET_NAME, g_selectedPath);
-
-    SHFILEINFOW info;
-    memset(&info, 0, sizeof(info));
-    SHGetFileInfoW(g_selectedPath, 0, &info, (UINT)sizeof(info), SHGFI_EXETYPE | SHGFI_TYPENAME | SHGFI_DISPLAYNAME);
-    info.szTypeName[sizeof(info.szTypeName) / sizeof(info.szTypeName[0]) - 1] = L'\0';
-    SetDlgItemTextW(dialog, IDC_DET_TYPE, info.szTypeName);
+// Starts the query of g_selectedPath; null with the error when it could not be had.
+static DETAILSQUERY* StartQuery(void)
+{
+    DETAILSQUERY* query = (DETAILSQUERY*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(DETAILSQUERY));
+    if (query == NULL) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return NULL;
+    }
+    memcpy(query->path, g_selectedPath, sizeof(query->path));
+    query->path[MAX_PATH - 1] = L'\0';
+    query->references = 2;
+    query->answered = CreateEventW(NULL, TRUE, FALSE, NULL);
+    HANDLE thread = query->answered != NULL ? CreateThread(NULL, 0, QueryDetails, query, 0, NULL) : NULL;
+    if (thread == NULL) {
+        DWORD error = GetLastError();
+        if (query->answered != NULL) {
+            CloseHandle(query->answered);
+        }
+        HeapFree(GetProcessHeap(), 0, query);
+        SetLastError(error);
+        return NULL;
+    }
+    CloseHandle(thread);
+    return query;
 }
 
 // " month/day/year hour:minute:second " in UTC, fractions of a second dropped. A time that the
@@ -66,46 +131,129 @@ static void ShowFileTime(HWND dialog, int fieldId, const FILETIME* time)
     SetDlgItemTextW(dialog, fieldId, text);
 }
 
-BOOL FillAttributesAndTimes(HWND dialog)
+// The answers into the dialog: the size when the file opened, the type, and the boxes and times
+// when the attributes were read (else every box stays unchecked and the times empty).
+static void ShowAnswers(HWND dialog, const DETAILSQUERY* query)
 {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    const size_t boxCount = sizeof(attributeBoxes) / sizeof(attributeBoxes[0]);
-
-    for (int id = IDC_ATTR_READONLY; id <= IDC_ATTR_NORMAL; ++id) {
-        CheckDlgButton(dialog, id, BST_UNCHECKED);
+    if (query->sizeRead) {
+        ShowSizeText(dialog, query->size);
     }
-
-    memset(&data, 0, sizeof(data));
-    if (!GetFileAttributesExW(g_selectedPath, GetFileExInfoStandard, &data)) {
-        return FALSE;
+    SetDlgItemTextW(dialog, IDC_DET_TYPE, query->info.szTypeName);
+    if (!query->attributesRead) {
+        return;
     }
-
-    for (size_t i = 0; i < boxCount; ++i) {
-        if (data.dwFileAttributes & attributeBoxes[i].attribute) {
+    for (size_t i = 0; i < sizeof(attributeBoxes) / sizeof(attributeBoxes[0]); ++i) {
+        if (query->data.dwFileAttributes & attributeBoxes[i].attribute) {
             CheckDlgButton(dialog, attributeBoxes[i].boxId, BST_CHECKED);
         }
     }
+    ShowFileTime(dialog, IDC_DET_CREATED, &query->data.ftCreationTime);
+    ShowFileTime(dialog, IDC_DET_WRITTEN, &query->data.ftLastWriteTime);
+    ShowFileTime(dialog, IDC_DET_ACCESSED, &query->data.ftLastAccessTime);
+}
 
-    ShowFileTime(dialog, IDC_DET_CREATED, &data.ftCreationTime);
-    ShowFileTime(dialog, IDC_DET_WRITTEN, &data.ftLastWriteTime);
-    ShowFileTime(dialog, IDC_DET_ACCESSED, &data.ftLastAccessTime);
-    return TRUE;
+// The dialog no longer waits: its query goes on alone, or is freed when it is done.
+static void GiveUpQuery(void)
+{
+    if (g_detailsQuery != NULL) {
+        ReleaseQuery(g_detailsQuery);
+        g_detailsQuery = NULL;
+    }
+}
+
+static void ShowQueryFailure(HWND dialog, DWORD error)
+{
+    WCHAR reason[256];
+    WCHAR text[MAX_PATH + 320];
+
+    FormatErrorText(error, reason, 256);
+    swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The details of \"%ls\" could not be read: %ls", g_selectedPath,
+               reason);
+    MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, text, g_titleText, MB_OK | MB_ICONERROR);
+}
+
+static void OnInitDetails(HWND dialog)
+{
+    SetDlgItemTextW(dialog, IDC_DET_NAME, g_selectedPath);
+    for (int id = IDC_ATTR_READONLY; id <= IDC_ATTR_NORMAL; ++id) {
+        CheckDlgButton(dialog, id, BST_UNCHECKED);
+    }
+    GiveUpQuery();
+    g_detailsQuery = StartQuery();
+    if (g_detailsQuery == NULL) {
+        ShowQueryFailure(dialog, GetLastError());
+        EndDialog(dialog, IDCANCEL);
+        return;
+    }
+    if (WaitForSingleObject(g_detailsQuery->answered, DETAILS_QUICK_WAIT_MS) == WAIT_OBJECT_0) {
+        ShowAnswers(dialog, g_detailsQuery);
+        GiveUpQuery();
+        return;
+    }
+    // Busy: the button is the way out until the answers come.
+    SetDlgItemTextW(dialog, IDOK, L"Cancel");
+    PostMessageW(dialog, WM_DETAILS_WAIT, 0, 0);
+}
+
+// Serves the queue while the query runs, as the dialog's own loop would, until the answers are in,
+// the dialog ends (its button, Esc, the close box) or the program is asked to quit.
+static void WaitForAnswers(HWND dialog)
+{
+    HCURSOR previousCursor = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+
+    while (g_detailsQuery != NULL) {
+        HANDLE answered = g_detailsQuery->answered;
+        DWORD woke = MsgWaitForMultipleObjects(1, &answered, FALSE, DETAILS_WAIT_STEP_MS, QS_ALLINPUT);
+        MSG msg;
+
+        if (woke == WAIT_OBJECT_0) {
+            ShowAnswers(dialog, g_detailsQuery);
+            GiveUpQuery();
+            SetDlgItemTextW(dialog, IDOK, L"OK");
+            break;
+        }
+        if (woke == WAIT_FAILED) {
+            GiveUpQuery();
+            SetDlgItemTextW(dialog, IDOK, L"OK");
+            break;
+        }
+        while (g_detailsQuery != NULL && PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // The quit belongs to the loop outside the dialog, which ends first.
+                GiveUpQuery();
+                EndDialog(dialog, IDCANCEL);
+                PostQuitMessage((int)msg.wParam);
+                break;
+            }
+            if (!IsDialogMessageW(dialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessageW(&msg);
+            }
+        }
+    }
+    SetCursor(previousCursor);
 }
 
 INT_PTR CALLBACK DetailsDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
 {
     switch (message) {
     case WM_INITDIALOG:
-        FillGeneralDetails(dialog);
-        FillAttributesAndTimes(dialog);
+        OnInitDetails(dialog);
+        return TRUE;
+    case WM_DETAILS_WAIT:
+        WaitForAnswers(dialog);
         return TRUE;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:
         case IDCANCEL:
+            GiveUpQuery();
             EndDialog(dialog, LOWORD(wParam));
             return TRUE;
         }
+        return FALSE;
+    case WM_DESTROY:
+        GiveUpQuery();
         return FALSE;
     }
     return FALSE;

@@ -4,6 +4,7 @@
 // that fails says so in a message box.
 #include <cstring>
 
+#include "analysis/analysis.h"
 #include "state/globals.h"
 #include "state/messages.h"
 #include "outputs/outputs.h"
@@ -14,8 +15,13 @@
 #define TEMP_NAME_CAPACITY (MAX_PATH + 48)
 #define TEMP_NAME_ATTEMPTS 8
 #define FIELD_TEXT_CAPACITY 2048
-// The header, the ten labels and at most 2047 bytes of each control's text.
-#define REPORT_CAPACITY (102 + 93 + 10 * (FIELD_TEXT_CAPACITY - 1))
+// The path, size and extension entries, then one entry for each data analyser.
+#define FIXED_ENTRY_COUNT 3
+#define FIXED_LABEL_BYTES (12 + 12 + 11)
+// The header, the labels and at most 2047 bytes of each control's text.
+#define REPORT_CAPACITY                                                                                      \
+    (REPORT_HEADER_BYTES + FIXED_LABEL_BYTES + DATA_ANALYSER_COUNT * (REPORT_LABEL_SIZE - 1) +              \
+     (FIXED_ENTRY_COUNT + DATA_ANALYSER_COUNT) * (FIELD_TEXT_CAPACITY - 1))
 
 typedef struct tagREPORTENTRY {
     int controlId;
@@ -29,36 +35,57 @@ static const char reportHeader[] =
 #define REPORT_HEADER_BYTES 102
 static_assert(sizeof(reportHeader) - 1 == REPORT_HEADER_BYTES, "the header is two lines of 40 and 60 bytes");
 
-// The report's order, which is neither the identifiers' order nor the analysis pass's.
-static const REPORTENTRY reportEntries[] = {
+// The entries before the data analysers', which follow in the order of their table.
+static const REPORTENTRY reportEntries[FIXED_ENTRY_COUNT] = {
     {IDC_PATH, "\nFile Name: ", 12},
     {IDC_SIZE, "\nFile Size: ", 12},
     {IDC_EXT, "\nFile Ext: ", 11},
-    {IDC_CRC32, "\nCRC32: ", 8},
-    {IDC_ENTROPY, "\nEntropy: ", 10},
-    {IDC_MD5, "\nMD5: ", 6},
-    {IDC_SHA1, "\nSHA1: ", 7},
-    {IDC_SHA256, "\nSHA256: ", 9},
-    {IDC_SHA384, "\nSHA384: ", 9},
-    {IDC_SHA512, "\nSHA512: ", 9},
 };
 
-// The whole report in memory: the header, then each entry's label and its control's text up to
-// the first zero byte. Gives its length.
-static DWORD BuildReport(HWND dialog, char* report)
+// A line feed, carriage return or other control character in a control's text (a file name may
+// hold any of them) would start a line of the report that no entry wrote, or hide one: each
+// becomes '?', as the code page's conversion writes a character it lacks. UTF-8 and the ANSI code
+// pages keep these byte values for these characters alone, so no other character is touched.
+static void MaskControlCharacters(char* text, DWORD bytes)
+{
+    for (DWORD i = 0; i < bytes; ++i) {
+        unsigned char byte = (unsigned char)text[i];
+        if (byte < 0x20 || byte == 0x7F) {
+            text[i] = '?';
+        }
+    }
+}
+
+// One entry: its label, then its control's text up to the first zero byte.
+static DWORD AppendEntry(HWND dialog, int controlId, const char* label, DWORD labelBytes, char* report,
+                         DWORD length)
 {
     char fieldText[FIELD_TEXT_CAPACITY];
+
+    memset(fieldText, 0, sizeof(fieldText));
+    GetDlgItemTextA(dialog, controlId, fieldText, FIELD_TEXT_CAPACITY);
+    memcpy(report + length, label, labelBytes);
+    length += labelBytes;
+    DWORD textBytes = (DWORD)strlen(fieldText);
+    MaskControlCharacters(fieldText, textBytes);
+    memcpy(report + length, fieldText, textBytes);
+    return length + textBytes;
+}
+
+// The whole report in memory: the header, then each entry. Gives its length.
+static DWORD BuildReport(HWND dialog, char* report)
+{
     DWORD length = REPORT_HEADER_BYTES;
 
     memcpy(report, reportHeader, REPORT_HEADER_BYTES);
-    for (size_t i = 0; i < sizeof(reportEntries) / sizeof(reportEntries[0]); ++i) {
-        memset(fieldText, 0, sizeof(fieldText));
-        GetDlgItemTextA(dialog, reportEntries[i].controlId, fieldText, FIELD_TEXT_CAPACITY);
-        memcpy(report + length, reportEntries[i].label, reportEntries[i].labelBytes);
-        length += reportEntries[i].labelBytes;
-        DWORD textBytes = (DWORD)strlen(fieldText);
-        memcpy(report + length, fieldText, textBytes);
-        length += textBytes;
+    for (int i = 0; i < FIXED_ENTRY_COUNT; ++i) {
+        length = AppendEntry(dialog, reportEntries[i].controlId, reportEntries[i].label, reportEntries[i].labelBytes,
+                             report, length);
+    }
+    for (int i = 0; i < DATA_ANALYSER_COUNT; ++i) {
+        const DATA_ANALYSER* analyser = &g_dataAnalysers[i];
+        length = AppendEntry(dialog, analyser->field, analyser->reportLabel, (DWORD)strlen(analyser->reportLabel),
+                             report, length);
     }
     return length;
 }
@@ -109,8 +136,19 @@ static BOOL TargetMayBeReplaced(const WCHAR* target, BOOL* exists)
         SetLastError(ERROR_DIRECTORY);
         return FALSE;
     }
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE)) {
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) {
         SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        // The system says why it may not be written (no right, or a write-protected medium), when
+        // asked to open it for writing; the file itself is neither cut nor changed by asking.
+        HANDLE probe = CreateFileW(target, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0,
+                                   NULL);
+        if (probe != INVALID_HANDLE_VALUE) {
+            CloseHandle(probe);
+            SetLastError(ERROR_ACCESS_DENIED);
+        }
         return FALSE;
     }
     return TRUE;
@@ -186,15 +224,19 @@ static HANDLE CreateTempReport(const WCHAR* target, WCHAR* temp)
 }
 
 // Tells the person, in one box owned by the main dialog, which file could not be saved and why
-// (the system's text for the error).
+// (the system's text for the error); without a name where there is none to tell.
 static void ReportSaveFailure(const WCHAR* fileName, DWORD error)
 {
     WCHAR reason[512];
     WCHAR text[MAX_PATH + 600];
 
     FormatErrorText(error, reason, sizeof(reason) / sizeof(reason[0]));
-    swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
-               reason);
+    if (fileName == NULL) {
+        swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved: %ls", reason);
+    } else {
+        swprintf_s(text, sizeof(text) / sizeof(text[0]), L"The report could not be saved to \"%ls\": %ls", fileName,
+                   reason);
+    }
     MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
 }
 
@@ -250,6 +292,11 @@ BOOL SaveReport(HWND dialog)
     request.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 
     if (!GetSaveFileNameW(&request)) {
+        // A name longer than the buffer was chosen: it is refused as a typed or dropped one is,
+        // rather than dropped without a word.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL) {
+            ReportSaveFailure(NULL, ERROR_FILENAME_EXCED_RANGE);
+        }
         return 0;
     }
     // The fields are read once the dialog has closed, and the report is whole before any file is

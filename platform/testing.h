@@ -14,7 +14,7 @@ namespace platform::testing {
 // "CryptHashData", "CreateWindowExW") fails with the given error, as GetLastError then reports it.
 // Several faults may be queued; each is used once.
 void failNext(const char* function, DWORD error);
-void clearFaults();
+void clearFaults();  // the read delay below too
 // Calls made on behalf of one algorithm are also named with it, so that a fault can pick one of
 // several digests that run at the same time: "CryptCreateHash:CALG_MD5",
 // "CryptHashData:CALG_SHA_256", "CryptGetHashParam:CALG_SHA_512".
@@ -22,6 +22,10 @@ void clearFaults();
 // The next system call of that name made inside the layer (for instance "rename" while a file
 // is replaced) fails with the given errno, as the kernel would have refused it.
 void failNextSystemCall(const char* call, int error);
+
+// Every ReadFile from now on first sleeps this long (0: no longer), so that a small file takes
+// long enough to analyse for a pass's busy window to be seen.
+void delayReads(DWORD milliseconds);
 
 // Runs action when the named layer function is next entered, before it does anything: a test
 // may block there (an opener that hangs) or end the process (a kill in the middle of a save).

@@ -14,6 +14,10 @@ TEST_PACKAGES+=(dbus-x11)
 TEST_PACKAGES+=(clang dpkg-dev desktop-file-utils appstream python3-xlib)
 # The benchmarks' peers and the end-to-end run's window-manager ping.
 TEST_PACKAGES+=(rhash hyperfine openssl time python3 python3-xlib)
+# The accessibility bus and a screen reader's view of it, for the end-to-end run.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin)
+# The file system of our own that hangs or fails (FUSE), and its unmount tool.
+TEST_PACKAGES+=(libfuse3-dev fuse3 pkg-config)
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

@@ -159,7 +159,7 @@ static DWORD WINAPI ReadSumsFiles(LPVOID parameter)
         WCHAR* source = reading->sources[i];
         SUMS_FORMAT format;
         DWORD size = 0;
-        DWORD crc;
+        ANALYSER_STATE crc;
         BOOL again = FALSE;
 
         memset(source, 0, sizeof(reading->sources[i]));
@@ -182,15 +182,17 @@ static DWORD WINAPI ReadSumsFiles(LPVOID parameter)
 
         // Where names do not differ by case (SHA256SUMS and sha256sums are one file), a file
         // read once is not read twice.
-        crc = ~UpdateCrc32(0xFFFFFFFFu, block, size);
+        memset(&crc, 0, sizeof(crc));
+        BeginCrc32(&crc);
+        StepCrc32(&crc, block, size);
         for (k = 0; k < seen; k++) {
-            if (seenSizes[k] == size && seenCrcs[k] == crc)
+            if (seenSizes[k] == size && seenCrcs[k] == crc.crc)
                 again = TRUE;
         }
         if (again)
             continue;
         seenSizes[seen] = size;
-        seenCrcs[seen] = crc;
+        seenCrcs[seen] = crc.crc;
         seen++;
 
         memset(&format, 0, sizeof(format));
@@ -467,7 +469,7 @@ void VerifyBeforePass(HWND dialog)
 void VerifyAfterPass(HWND dialog, int outcome)
 {
     g_passRunning = FALSE;
-    if (outcome == VERIFY_PASS_CANCELLED) {
+    if (outcome == PASS_ENDED_CANCELLED) {
         // The fields are as they were, and so is what they are compared with.
         ShowVerdict(dialog);
         return;
@@ -480,7 +482,7 @@ void VerifyAfterPass(HWND dialog, int outcome)
     g_sums = NULL;
     g_sumsPending = FALSE;
     g_haveClipboardDigest = FALSE;
-    if (outcome == VERIFY_PASS_FAILED) {
+    if (outcome == PASS_ENDED_FAILED) {
         ShowVerdict(dialog);
         return;
     }

@@ -9,14 +9,8 @@
 // wParam is the pass's number, lParam the result, which VerifyOnSumsRead takes over.
 #define WM_VERIFY_SUMS_READ (WM_APP + 17)
 
-// How a pass ended, for VerifyAfterPass.
-#define VERIFY_PASS_FINISHED 0
-#define VERIFY_PASS_CANCELLED 1
-#define VERIFY_PASS_FAILED 2
-
-// The Select command's ends: before a pass starts, and once it has finished (the file that
-// g_selectedPath names was analysed and the fields show its results), was cancelled (the fields
-// are as before it) or failed (the fields are empty).
+// The Select command's ends, as it tells the main dialog of them (WM_PASS_STARTING and
+// WM_PASS_ENDED): before a pass starts, and once it has ended in one of the PASS_ENDED_ ways.
 void VerifyBeforePass(HWND dialog);
 void VerifyAfterPass(HWND dialog, int outcome);
 

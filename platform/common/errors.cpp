@@ -50,4 +50,8 @@ DWORD errorFromErrno(int error) {
     }
 }
 
+DWORD errorFromThreadErrno(int error) {
+    return error == EAGAIN ? kErrorMaxThreads : errorFromErrno(error);
+}
+
 }  // namespace platform

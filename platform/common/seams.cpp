@@ -1,9 +1,8 @@
 // Queued faults and call hooks for the layer's test seams.
 #include "common/seams.h"
 
+#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -35,6 +34,7 @@ struct Seams {
     std::deque<Fault> faults;
     std::deque<SystemFault> systemFaults;
     std::deque<Hook> hooks;
+    std::atomic<DWORD> readDelay{0};  // milliseconds before every ReadFile
 };
 
 Seams& state() {
@@ -100,8 +100,7 @@ int systemFault(const char* call) {
 }
 
 void delayRead() {
-    const char* text = std::getenv("QUINTARROW_TEST_READ_DELAY_MS");
-    const long delay = text != nullptr ? std::strtol(text, nullptr, 10) : 0L;
+    const DWORD delay = state().readDelay.load(std::memory_order_relaxed);
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
@@ -127,12 +126,15 @@ void onNextCall(const char* function, std::function<void()> action) {
     s.hooks.push_back({function, std::move(action)});
 }
 
+void delayReads(DWORD milliseconds) { state().readDelay.store(milliseconds, std::memory_order_relaxed); }
+
 void clearFaults() {
     auto& s = state();
     std::lock_guard lock(s.lock);
     s.faults.clear();
     s.systemFaults.clear();
     s.hooks.clear();
+    s.readDelay.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace platform::testing

@@ -16,9 +16,8 @@ bool fails(const char* function, const char* key);
 // The errno that the next system call of this name ("rename") is to fail with, or 0.
 int systemFault(const char* call);
 
-// Test seam for the end-to-end run: with QUINTARROW_TEST_READ_DELAY_MS set in the environment,
-// every read first sleeps that many milliseconds, so that a small file takes a while to analyse.
-// The variable is read at each call, so a test may set it for one pass.
+// Every ReadFile first sleeps for as long as a test asked (platform::testing::delayReads), so that
+// a small file takes a while to analyse; by default not at all.
 void delayRead();
 
 }  // namespace platform::seams

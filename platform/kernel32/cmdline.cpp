@@ -4,6 +4,8 @@
 // makes the quote literal.
 #include "kernel32/cmdline.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -54,8 +56,21 @@ std::wstring quoteArgument(const std::wstring& arg) {
 
 }  // namespace
 
+namespace {
+
+// The program as it was started; with no argv[0] (a start with an empty argument vector), the
+// file it runs from, as Windows names its module.
+std::wstring programPath(int argc, const char* const* argv) {
+    if (argc > 0 && argv[0] != nullptr) return platform::widen(argv[0]);
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? platform::widen(std::string_view(path, static_cast<size_t>(n))) : std::wstring();
+}
+
+}  // namespace
+
 std::wstring buildCommandLine(int argc, const char* const* argv) {
-    std::wstring line = quoteProgramName(argc > 0 && argv[0] != nullptr ? platform::widen(argv[0]) : L"quintarrow");
+    std::wstring line = quoteProgramName(programPath(argc, argv));
     for (int i = 1; i < argc; ++i) {
         line += L' ';
         line += quoteArgument(platform::widen(argv[i]));

@@ -178,7 +178,9 @@ HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
     if (named) opened = openForDisposition(path, access, dwCreationDisposition, !canWrite);
     if (!opened.fd) {
         if (opened.error == EEXIST) return fail(ERROR_FILE_EXISTS, INVALID_HANDLE_VALUE);
-        return fail(kernel32::pathError(path, opened.error), INVALID_HANDLE_VALUE);
+        const bool creates = dwCreationDisposition != OPEN_EXISTING && dwCreationDisposition != TRUNCATE_EXISTING;
+        return fail(creates ? kernel32::createError(path, opened.error) : kernel32::pathError(path, opened.error),
+                    INVALID_HANDLE_VALUE);
     }
     const int fd = opened.fd.get();
 

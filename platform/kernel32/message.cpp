@@ -1,5 +1,6 @@
 // FormatMessageW for the system's own error texts: what the C library says of the errno behind a
-// code, and a sentence of our own for the codes that have no errno (sharing, CryptoAPI, windows).
+// code, and a sentence of our own for the codes that have no errno (sharing, CryptoAPI, windows)
+// or whose errno's words would mislead (a missing folder is no "Not a directory.").
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -14,11 +15,9 @@ namespace {
 int errnoOf(DWORD code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND: return ENOENT;
-        case ERROR_PATH_NOT_FOUND: return ENOTDIR;
         case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         case ERROR_CANT_RESOLVE_FILENAME: return ELOOP;
         case ERROR_ACCESS_DENIED: return EACCES;
-        case ERROR_WRITE_PROTECT: return EROFS;
         case ERROR_ALREADY_EXISTS:
         case ERROR_FILE_EXISTS: return EEXIST;
         case ERROR_DIR_NOT_EMPTY: return ENOTEMPTY;
@@ -33,7 +32,6 @@ int errnoOf(DWORD code) {
         case ERROR_IO_DEVICE:
         case ERROR_READ_FAULT:
         case ERROR_WRITE_FAULT: return EIO;
-        case ERROR_NOT_READY: return ENXIO;
         case ERROR_FILE_INVALID: return ESTALE;
         case ERROR_BROKEN_PIPE: return EPIPE;
         case ERROR_INVALID_HANDLE: return EBADF;
@@ -44,10 +42,15 @@ int errnoOf(DWORD code) {
     }
 }
 
-// Codes without an errno, in the words a person needs.
+// Codes without an errno, or with one whose text says something else, in the words a person needs.
 const char* ownText(DWORD code) {
     switch (code) {
         case ERROR_SUCCESS: return "The operation completed successfully.";
+        // Also a file used as a folder on the way (ENOTDIR): either way the path leads nowhere.
+        case ERROR_PATH_NOT_FOUND: return "The system cannot find the path specified.";
+        case ERROR_WRITE_PROTECT: return "The media is write protected.";
+        case ERROR_NOT_READY: return "The device is not ready.";
+        case platform::kErrorMaxThreads: return "No more threads can be created in the system.";
         case ERROR_SHARING_VIOLATION: return "The file is being used by another process.";
         case ERROR_LOCK_VIOLATION: return "Another process has locked a portion of the file.";
         case ERROR_DIRECTORY: return "The name is a folder, not a file.";

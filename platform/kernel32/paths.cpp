@@ -36,4 +36,9 @@ DWORD pathError(const std::string& path, int error) {
     return ERROR_PATH_NOT_FOUND;
 }
 
+DWORD createError(const std::string& path, int error) {
+    const DWORD code = pathError(path, error);
+    return code == ERROR_FILE_NOT_FOUND ? ERROR_ACCESS_DENIED : code;
+}
+
 }  // namespace kernel32

@@ -22,4 +22,8 @@ bool checkedPath(LPCWSTR path, std::string& out);
 // folder that would hold the name exists, ERROR_PATH_NOT_FOUND otherwise.
 DWORD pathError(const std::string& path, int error);
 
+// The same for a call that was to create the name: ENOENT in a folder that exists means that
+// the folder takes no new names (/proc, /sys), which Windows calls access denied.
+DWORD createError(const std::string& path, int error);
+
 }  // namespace kernel32

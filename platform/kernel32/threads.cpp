@@ -186,7 +186,7 @@ HANDLE CreateThread(LPSECURITY_ATTRIBUTES /*lpThreadAttributes*/, SIZE_T dwStack
     pthread_attr_destroy(&attributes);
     if (error != 0) {
         delete start;
-        return platform::fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<HANDLE>(nullptr));
+        return platform::fail(platform::errorFromThreadErrno(error), static_cast<HANDLE>(nullptr));
     }
     if (lpThreadId != nullptr) *lpThreadId = nextId++;
     return kernel32::table().add(std::move(object));

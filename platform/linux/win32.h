@@ -637,6 +637,7 @@ typedef struct tagCREATESTRUCTW {
 #define WM_PASTE 0x0302
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
+#define WM_APP 0x8000
 
 #define MK_LBUTTON 0x0001
 #define MK_RBUTTON 0x0002

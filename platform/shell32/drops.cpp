@@ -1,5 +1,5 @@
-// DragAcceptFiles, DragQueryFileW and DragFinish over the window model. An HDROP is a list of
-// full paths that lives from the drop until its receiver calls DragFinish.
+// DragQueryFileW and DragFinish over the drops made for WM_DROPFILES. A drop is known from its
+// making until DragFinish, so that a stale or made-up HDROP is refused rather than followed.
 #include "shell32/drops.h"
 
 #include <algorithm>
@@ -8,7 +8,6 @@
 #include <set>
 
 #include "common/errors.h"
-#include "user32/model.h"
 
 namespace {
 
@@ -16,7 +15,6 @@ struct DropList {
     std::vector<std::wstring> paths;
 };
 
-// The drops not yet finished, so that a stale or made-up HDROP is refused rather than followed.
 std::mutex g_dropsMutex;
 std::set<DropList*>& liveDrops() {
     static std::set<DropList*> drops;
@@ -33,41 +31,15 @@ DropList* findDrop(HDROP drop) {
 
 namespace shell32 {
 
-HWND dropTarget(HWND hwnd) {
-    for (user32::Window* w = user32::find(hwnd); w != nullptr; w = user32::find(w->parent)) {
-        if ((w->exStyle & WS_EX_ACCEPTFILES) == 0) continue;
-        const HWND top = user32::topLevelOf(w->handle);
-        return IsWindowEnabled(top) && IsWindowEnabled(w->handle) ? w->handle : nullptr;
-    }
-    return nullptr;
-}
-
-bool dropFiles(HWND hwnd, const std::vector<std::wstring>& paths) {
-    const HWND target = dropTarget(hwnd);
-    if (target == nullptr || paths.empty()) return false;
+HDROP newDrop(std::vector<std::wstring> paths) {
     auto list = std::make_unique<DropList>();
-    list->paths = paths;
-    {
-        std::lock_guard lock(g_dropsMutex);
-        liveDrops().insert(list.get());
-    }
-    if (!PostMessageW(target, WM_DROPFILES, reinterpret_cast<WPARAM>(list.get()), 0)) {
-        std::lock_guard lock(g_dropsMutex);
-        liveDrops().erase(list.get());
-        return false;
-    }
-    list.release();  // the receiver's DragFinish gives it back
-    return true;
+    list->paths = std::move(paths);
+    std::lock_guard lock(g_dropsMutex);
+    liveDrops().insert(list.get());
+    return reinterpret_cast<HDROP>(list.release());  // DragFinish gives it back
 }
 
 }  // namespace shell32
-
-void DragAcceptFiles(HWND hWnd, BOOL fAccept) {
-    user32::Window* w = user32::find(hWnd);
-    if (w == nullptr) return;
-    if (fAccept) w->exStyle |= WS_EX_ACCEPTFILES;
-    else w->exStyle &= ~static_cast<DWORD>(WS_EX_ACCEPTFILES);
-}
 
 UINT DragQueryFileW(HDROP hDrop, UINT iFile, LPWSTR lpszFile, UINT cch) {
     const DropList* list = findDrop(hDrop);

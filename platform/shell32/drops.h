@@ -1,4 +1,5 @@
-// Files dropped on a window: the entry point by which a view hands a drop to the model.
+// The files of one drop (HDROP): a list of full paths that lives from the drop until its receiver
+// calls DragFinish. Which window a drop goes to is the window model's business (user32/drops.h).
 #pragma once
 
 #include <string>
@@ -8,12 +9,7 @@
 
 namespace shell32 {
 
-// The window that a drop on hwnd goes to: hwnd itself or its nearest parent that accepts files
-// (DragAcceptFiles), while its top-level window takes input; null when no window there would take it.
-HWND dropTarget(HWND hwnd);
-
-// Posts WM_DROPFILES with the files' full paths to dropTarget(hwnd), as Windows does once a person
-// lets go of files there. False, and nothing posted, when no window takes them or none is given.
-bool dropFiles(HWND hwnd, const std::vector<std::wstring>& paths);
+// A new drop of these paths, for a WM_DROPFILES whose receiver gives it back with DragFinish.
+HDROP newDrop(std::vector<std::wstring> paths);
 
 }  // namespace shell32

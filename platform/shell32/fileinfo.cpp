@@ -19,6 +19,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "common/errors.h"
@@ -78,11 +79,9 @@ struct Look {
     std::optional<std::string> head;  // the first bytes, where they were asked for and could be read
 };
 
-// Looks at the file (its status, and its first bytes when wantHead) on a thread of its own, which
-// touches nothing but the system and its share of the result, and waits for it at most kLookWait.
-// A thread still stuck when we stop waiting harms nothing. None when the file did not answer.
-std::shared_ptr<Look> lookAtFile(const std::string& path, bool wantHead) {
-    auto look = std::make_shared<Look>();
+// The look at the file (its status, and its first bytes when wantHead) on a thread of its own,
+// which touches nothing but the system and its share of the result.
+void startLook(const std::shared_ptr<Look>& look, const std::string& path, bool wantHead) {
     std::thread([look, path, wantHead] {
         struct stat info {};
         const int error = ::stat(path.c_str(), &info) == 0 ? 0 : errno;
@@ -97,6 +96,19 @@ std::shared_ptr<Look> lookAtFile(const std::string& path, bool wantHead) {
         look->done = true;
         look->finished.notify_all();
     }).detach();
+}
+
+// Waits for the look at most kLookWait. A thread still stuck when we stop waiting harms nothing.
+// None when the file did not answer.
+std::shared_ptr<Look> lookAtFile(const std::string& path, bool wantHead) {
+    auto look = std::make_shared<Look>();
+    // A thread the system will not give (a limit of threads or of memory) makes no look: the
+    // type is then the one the name gives, as for a file that does not answer.
+    try {
+        startLook(look, path, wantHead);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
     std::unique_lock<std::mutex> guard(look->lock);
     if (!look->finished.wait_for(guard, kLookWait, [&] { return look->done; })) return nullptr;
     return look;

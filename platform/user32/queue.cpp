@@ -252,12 +252,7 @@ short GetKeyState(int vk) {
 int TranslateAcceleratorW(HWND hwnd, HACCEL accel, LPMSG msg) {
     if (hwnd == nullptr || accel == nullptr || msg == nullptr) return 0;
     const auto* table = reinterpret_cast<const res::AccelTable*>(accel);
-    const bool known = [&] {
-        for (size_t i = 0; i < res::kModule.acceleratorCount; ++i)
-            if (&res::kModule.accelerators[i] == table) return true;
-        return false;
-    }();
-    if (!known) {
+    if (!res::programResources().gaveAccelerators(table)) {
         SetLastError(ERROR_INVALID_ACCEL_HANDLE);
         return 0;
     }

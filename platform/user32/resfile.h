@@ -47,77 +47,17 @@ struct Dialog {
     bool extended;             // DIALOGEX rather than DIALOG
 };
 
-// A menu flattened in document order: depth 0 items are the bar's drop-downs.
-struct MenuItem {
-    const wchar_t* text;
-    WORD id;     // 0 for a POPUP
-    BYTE depth;
-    BYTE popup;  // 1 when this item opens a drop-down
-    WORD flags;  // MF_ flags as stored (MF_GRAYED, MF_CHECKED, MF_SEPARATOR's empty item ...), MF_END removed
-};
-
-struct Menu {
-    WORD id;
-    const MenuItem* items;
-    size_t count;
-};
-
 struct AccelTable {
     WORD id;
     const ACCEL* entries;
     size_t count;
 };
 
-struct String {
-    WORD id;
-    const wchar_t* text;
-};
-
-// A file taken in whole: an icon group (.ico bytes), a bitmap (.bmp bytes) or the manifest.
+// A file taken in whole: an icon group (.ico bytes) or a bitmap (.bmp bytes).
 struct Blob {
     WORD id;
     const unsigned char* data;
     size_t size;
-};
-
-struct VersionString {
-    const wchar_t* key;
-    const wchar_t* value;
-};
-
-struct VersionInfo {
-    WORD fileVersion[4];
-    WORD productVersion[4];
-    DWORD fileFlagsMask;
-    DWORD fileFlags;
-    DWORD fileOS;
-    DWORD fileType;
-    DWORD fileSubtype;
-    const wchar_t* blockName;  // e.g. "040904b0"
-    const VersionString* strings;
-    size_t stringCount;
-    WORD translationLanguage;
-    WORD translationCodePage;
-};
-
-// Every resource of the module, decoded, in the order of the file (strings by number). A resource
-// named by a string has the number 0 here; ResFile finds it by its name.
-struct Module {
-    WORD language;
-    const Dialog* dialogs;
-    size_t dialogCount;
-    const Menu* menus;
-    size_t menuCount;
-    const AccelTable* accelerators;
-    size_t acceleratorCount;
-    const String* strings;
-    size_t stringCount;
-    const Blob* iconGroups;
-    size_t iconGroupCount;
-    const Blob* bitmaps;
-    size_t bitmapCount;
-    const Blob* manifest;  // null when the module has none
-    const VersionInfo* version;
 };
 
 // The raw resource section: one record of a .res file. Type and name are numbers (ordinal) or,
@@ -134,8 +74,9 @@ struct Entry {
 
 class ModuleData;
 
-// The decoded form of one .res image. The bytes must outlive it (blobs that need no rebuilding,
-// such as the manifest, point into them).
+// One .res image: its records, read and checked whole by load(), and each resource of a kind the
+// layer uses decoded when it is first asked for and kept from then on. The bytes must outlive it.
+// Safe to ask from any thread.
 class ResFile {
 public:
     ResFile();
@@ -143,34 +84,41 @@ public:
     ResFile(const ResFile&) = delete;
     ResFile& operator=(const ResFile&) = delete;
 
-    // Reads every record and decodes every resource of a kind the layer knows. False, with
-    // error() saying what, when a record or a resource is malformed or cut short: nothing is read
-    // outside `bytes`, and a refused image yields an empty module.
+    // Reads every record. False, with error() saying what, when a record is malformed or cut
+    // short: nothing is read outside `bytes`, and a refused image has no records.
     bool load(std::span<const unsigned char> bytes);
-    const std::string& error() const { return error_; }
+    // Why load() refused the image, or why the last resource asked for could not be decoded.
+    std::string error() const;
 
-    const Module& module() const { return module_; }
     std::span<const Entry> entries() const;
 
     // The resource of this type and name (each a number or, past 0xFFFF, a string, as
     // MAKEINTRESOURCE gives them), or null; strings compare without regard to ASCII case.
     const Entry* find(LPCWSTR type, LPCWSTR name) const;
-    // A dialog or accelerator table by name (number or string), as FindResourceW finds them.
+
+    // A resource by name (number or string), decoded, as FindResourceW and the loaders find them;
+    // null when there is none, or when it is malformed or cut short (error() then says how).
     const Dialog* dialog(LPCWSTR name) const;
     const AccelTable* accelerators(LPCWSTR name) const;
     const Blob* iconGroup(LPCWSTR name) const;
+    const Blob* bitmap(LPCWSTR name) const;
+    // String number id of the string table, or null when it is missing or empty.
+    const wchar_t* string(UINT id) const;
+
+    // The icon group with the lowest number, which Windows shows as the program file's icon.
+    const Blob* firstIconGroup() const;
+
+    // Whether this is a table or a group that the file gave out (so a handle made of it is real).
+    bool gaveAccelerators(const void* table) const;
+    bool gaveIconGroup(const void* group) const;
 
 private:
     std::unique_ptr<ModuleData> data_;
-    Module module_{};
-    std::string error_;
+    std::string loadError_;
 };
 
-// The program's own resources: the .res that the build compiled and linked in.
+// The program's own resources: the .res that the build compiled and linked in, read on first use.
 std::span<const unsigned char> compiledResources();
 const ResFile& programResources();
-
-// The program's module, decoded on first use.
-extern const Module& kModule;
 
 }  // namespace res

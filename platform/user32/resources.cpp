@@ -1,5 +1,6 @@
 // Loading the module's resources: dialog templates, strings, accelerator tables, icons, cursors
-// and bitmaps, from the .res file that the build compiled from the program's script.
+// and bitmaps, from the .res file that the build compiled from the program's script, each decoded
+// when the program or the view first asks for it.
 #include <cstring>
 
 #include "common/utf8.h"
@@ -46,17 +47,12 @@ int g_systemCursor;
 HINSTANCE moduleInstance() { return reinterpret_cast<HINSTANCE>(&g_moduleToken); }
 
 const res::Blob* iconBlob(HICON icon) {
-    const res::Module& m = res::programResources().module();
-    for (size_t i = 0; i < m.iconGroupCount; ++i)
-        if (handleOf<HICON>(&m.iconGroups[i]) == icon) return &m.iconGroups[i];
-    return nullptr;
+    const auto* group = reinterpret_cast<const res::Blob*>(icon);
+    return res::programResources().gaveIconGroup(group) ? group : nullptr;
 }
 
 const res::Blob* bitmapBlob(WORD id) {
-    const res::Module& m = res::programResources().module();
-    for (size_t i = 0; id != 0 && i < m.bitmapCount; ++i)
-        if (m.bitmaps[i].id == id) return &m.bitmaps[i];
-    return found<res::Blob>(nullptr);
+    return found(id != 0 ? res::programResources().bitmap(MAKEINTRESOURCEW(id)) : nullptr);
 }
 
 const res::Dialog* findDialogTemplate(HINSTANCE instance, LPCWSTR name) {
@@ -80,12 +76,9 @@ int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int maxCount) {
     if (buffer == nullptr || maxCount <= 0) return 0;
     buffer[0] = L'\0';
     if (!user32::isModule(instance)) return 0;
-    const res::Module& m = res::programResources().module();
-    const res::String* s = nullptr;
-    for (size_t i = 0; s == nullptr && id <= 0xFFFF && i < m.stringCount; ++i)
-        if (m.strings[i].id == id) s = &m.strings[i];
-    if (user32::found(s) == nullptr) return 0;
-    return static_cast<int>(platform::copyTruncated(s->text, buffer, static_cast<size_t>(maxCount)));
+    const wchar_t* text = user32::found(res::programResources().string(id));
+    if (text == nullptr) return 0;
+    return static_cast<int>(platform::copyTruncated(text, buffer, static_cast<size_t>(maxCount)));
 }
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {

@@ -1,10 +1,12 @@
-// What a screen reader hears of the model's windows: each window's role, and a name derived from
-// the window and its siblings the way Windows' accessibility layer derives it, so that it holds
-// for any template.
+// What a screen reader hears of the model's windows: each window's role, name and state, which
+// label names a field, and the order in which the controls are read. All of it is derived from
+// the windows' classes, styles and places, the way Windows' accessibility layer derives it, so
+// that it holds for any template.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "win32.h"
 
@@ -16,15 +18,41 @@ namespace view::qt {
 // box's or text label's caption with its access-key '&' taken out; a group box's caption and an
 // edit's or progress bar's label (the text label beside it on its row, else the label or group
 // box caption above it, else the nearest text label before it in the template), without the
-// trailing ':' and spaces; a picture's the program's name.
+// trailing ':' and spaces; an icon's own text when the program gave it one; any other picture's
+// the program's name.
 std::wstring accessibleNameOf(HWND hwnd);
 
-// Gives the widget of a top-level window and those of its controls their names. Called when the
-// window is made and whenever a caption that names a control may have changed.
+// The window whose caption names an edit or progress bar (a text label or a group box), or null.
+HWND labelOf(HWND control);
+
+// The edits and progress bars that a text label or group box names, in template order.
+std::vector<HWND> labelledBy(HWND label);
+
+// The accessible description of a window: for an edit, the text of its mark, a visible icon
+// static on its row to its right with no other edit between them (a row's verdict or status
+// picture, whose text says in words what it shows); empty for everything else.
+std::wstring accessibleDescriptionOf(HWND hwnd);
+
+// Whether a static is a status line whose changes a screen reader announces without being asked
+// (a polite live region): a one-line text that is never wrapped and ends in an ellipsis where it
+// is cut (SS_LEFTNOWORDWRAP with SS_ENDELLIPSIS).
+bool isLiveStatus(HWND hwnd);
+
+// The order in which a screen reader reads a window's controls: as they stand on screen, row by
+// row from the top, each row from left to right. Controls whose vertical extents overlap form one
+// row; a group box stands in the row of its caption, above the controls it frames.
+std::vector<HWND> readingOrder(HWND topLevel);
+
+// Gives the widget of a top-level window and those of its controls their names and descriptions.
+// Called when the window is made and whenever a caption, a mark's text or a mark's visibility
+// may have changed.
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf);
 
-// Teaches Qt's accessibility the roles of the view's own widget classes (a dialog window, a group
-// box's frame). Once per process; the view calls it when it starts.
+// Teaches Qt's accessibility the view's own interfaces: roles of the view's widget classes (a
+// dialog window, a group box's frame), the children of a window in reading order (and, at a
+// point, the control drawn there rather than the group box round it), fields that are read-only
+// or editable text as their style says, a progress bar's value, and the relations between labels
+// and the fields and bars they name. Once per process; the view calls it when it starts.
 void installAccessibleRoles();
 
 }  // namespace view::qt

@@ -7,7 +7,6 @@
 #include <QImageReader>
 #include <optional>
 
-#include "resources/resource.h"
 #include "view/qt_look.h"
 
 #ifndef QUINTARROW_DATA_FROM_BIN
@@ -18,16 +17,8 @@ namespace view::qt {
 
 namespace {
 
-// The module's bitmaps that have a picture of their own at 2x, by the file genart draws.
-struct HiDpiBitmap {
-    WORD id;
-    const char* file;
-};
-constexpr HiDpiBitmap kHiDpiBitmaps[] = {{IDB_BANNER, "view/banner@2x.png"}};
-
-// The sizes at which the icon is drawn, and the name it has in the desktop's icon theme.
+// The sizes at which the icon theme has the program's icon.
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-constexpr char kAppId[] = "io.github.quintarrow.Quintarrow";
 
 std::optional<QStringList>& chosenFolders() {
     static std::optional<QStringList> folders;
@@ -36,13 +27,12 @@ std::optional<QStringList>& chosenFolders() {
 
 QStringList defaultFolders() {
     QStringList folders;
-    // Installed: <prefix>/bin/quintarrow reads <prefix>/share/quintarrow.
+    // Installed: <prefix>/bin/<program> reads <prefix>/share/<its data folder>.
     if (QCoreApplication::instance() != nullptr)
-        folders << QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" QUINTARROW_DATA_FROM_BIN "/quintarrow");
-#ifdef QUINTARROW_SOURCE_DATA_DIR
+        folders << QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" QUINTARROW_DATA_FROM_BIN "/" +
+                                   QString::fromUtf8(program::dataFolder()));
     // In a build tree: the source's data folder.
-    folders << QStringLiteral(QUINTARROW_SOURCE_DATA_DIR);
-#endif
+    folders << QString::fromUtf8(program::sourceDataFolder());
     return folders;
 }
 
@@ -69,15 +59,13 @@ void setArtFolders(const QStringList& folders) { chosenFolders() = folders; }
 QPixmap bitmapPixmapAt(WORD id, qreal devicePixelRatio) {
     QPixmap base = bitmapPixmap(id);
     if (devicePixelRatio < kHiDpiScale || base.isNull()) return base;
-    for (const HiDpiBitmap& b : kHiDpiBitmaps) {
-        if (b.id != id) continue;
-        QPixmap sharp = readPicture(findArt({QString::fromLatin1(b.file)}));
-        // Only a picture of exactly twice the size takes the 1x one's place.
-        if (sharp.isNull() || sharp.size() != base.size() * 2) return base;
-        sharp.setDevicePixelRatio(2);
-        return sharp;
-    }
-    return base;
+    const char* file = program::sharpBitmap(id);
+    if (file == nullptr) return base;
+    QPixmap sharp = readPicture(findArt({QString::fromUtf8(file)}));
+    // Only a picture of exactly twice the size takes the 1x one's place.
+    if (sharp.isNull() || sharp.size() != base.size() * 2) return base;
+    sharp.setDevicePixelRatio(2);
+    return sharp;
 }
 
 QIcon iconAt(const QIcon& moduleIcon, qreal devicePixelRatio) {
@@ -85,9 +73,9 @@ QIcon iconAt(const QIcon& moduleIcon, qreal devicePixelRatio) {
     QIcon icon = moduleIcon;
     for (int size : kIconSizes) {
         // data/icons/<size>.png in the source; the icon theme's own file once installed.
-        const QString n = QString::number(size);
+        const QString n = QString::number(size), name = QString::fromUtf8(program::appId());
         QPixmap picture = readPicture(findArt({"icons/" + n + ".png",
-                                               "../icons/hicolor/" + n + "x" + n + "/apps/" + kAppId + ".png"}));
+                                               "../icons/hicolor/" + n + "x" + n + "/apps/" + name + ".png"}));
         if (!picture.isNull() && picture.size() == QSize(size, size)) icon.addPixmap(picture);
     }
     return icon;

@@ -1,14 +1,15 @@
-// The view's own pictures for a display scale of 1.5 or more: the banner drawn at twice its size
-// and the program's icon at the sizes the desktop's icon theme has. They live outside the
-// module's resources, in the program's data folder: share/quintarrow beside the installed
-// program's bin/, or in a build tree the source's data/ folder. A picture that is missing there
-// leaves the module's own 1x one in place, quietly.
+// The view's own pictures for a display scale of 1.5 or more: the bitmaps that have one drawn at
+// twice their size and the program's icon at the sizes the desktop's icon theme has. They live
+// outside the module's resources, in the program's data folder (view/program.h): under share/
+// beside the installed program's bin/, or in a build tree the source's data/ folder. A picture
+// that is missing there leaves the module's own 1x one in place, quietly.
 #pragma once
 
 #include <QIcon>
 #include <QPixmap>
 #include <QStringList>
 
+#include "view/program.h"
 #include "win32.h"
 
 namespace view::qt {

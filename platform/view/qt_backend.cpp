@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cstdlib>
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -30,6 +31,7 @@
 #include "user32/model.h"
 #include "view/qt_access.h"
 #include "view/qt_art.h"
+#include "view/qt_display.h"
 #include "view/qt_drops.h"
 #include "view/qt_filedialog.h"
 #include "view/qt_focus.h"
@@ -131,7 +133,7 @@ QtBackend::QtBackend(int& argc, char** argv) {
     QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
     // The desktop entry's name, which is also the Wayland app id; and files dropped on windows.
-    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.quintarrow.Quintarrow"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(program::appId()));
     installDropHook(this, [this](const QObject* object) { return ourTopLevelOf(object); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { onFocusChanged(now); });
     dispatcher_ = QAbstractEventDispatcher::instance();
@@ -145,6 +147,8 @@ QtBackend::QtBackend(int& argc, char** argv) {
 QtBackend::~QtBackend() {
     if (g_active == this) g_active = nullptr;
     if (QCoreApplication::instance() == nullptr) return;
+    // Nothing of a display that went away can be given back in order.
+    if (displayLost()) std::_Exit(1);
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     // The windows the model still holds go with the view; then Qt itself, if it is ours.
@@ -170,6 +174,11 @@ QWidget* QtBackend::widgetOf(HWND hwnd) const {
     return it == widgets_.end() ? nullptr : it->second;
 }
 
+HWND QtBackend::handleOfWidget(const QObject* widget) const {
+    auto it = handles_.find(widget);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
 HWND QtBackend::handleOf(const QObject* object) const {
     for (; object != nullptr; object = object->parent()) {
         auto it = handles_.find(object);
@@ -186,6 +195,7 @@ HWND QtBackend::ourTopLevelOf(const QObject* object) const {
 }
 
 void QtBackend::create(HWND hwnd) {
+    endAtOnceOnDisplayLoss();
     const Window* w = user32::find(hwnd);
     if (w == nullptr || widgetOf(hwnd) != nullptr) return;
     if (!isTopLevel(*w)) {
@@ -358,6 +368,8 @@ void QtBackend::show(HWND hwnd, int cmdShow) {
     if (top == nullptr) return;
     if (const Window* w = user32::find(hwnd); w != nullptr && !isTopLevel(*w)) {
         top->setVisible(cmdShow != SW_HIDE);
+        // A mark that shows or goes describes its field, or no longer.
+        renameWindows(w->parent);
         return;
     }
     const bool fixed = top->minimumSize() == top->maximumSize();
@@ -400,6 +412,10 @@ void QtBackend::textChanged(HWND hwnd) {
     QWidget* widget = widgetOf(hwnd);
     if (w == nullptr || widget == nullptr) return;
     const QString text = toQString(w->text);
+    // A caption may be the name of the window, of the control or of the field it labels. Named
+    // first: a label that still has its name when its text changes raises no change of its own,
+    // so a screen reader hears of it once.
+    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
     if (isTopLevel(*w)) {
         widget->setWindowTitle(text);
     } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
@@ -412,8 +428,6 @@ void QtBackend::textChanged(HWND hwnd) {
     } else if (w->kind == Kind::Static) {
         showStaticText(*w, widget);
     }
-    // A caption may be the name of the window, of the control or of the field it labels.
-    if (qobject_cast<QLineEdit*>(widget) == nullptr) renameWindows(topLevelOfHandle(hwnd));
 }
 
 // A text static shows its text; one with SS_ENDELLIPSIS shows as much as fits and an ellipsis.

@@ -54,6 +54,8 @@ public:
 
     // The widget that draws a window or control, or null.
     QWidget* widgetOf(HWND hwnd) const;
+    // The window or control that a widget draws, or null.
+    HWND handleOfWidget(const QObject* widget) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "common/utf8.h"
-#include "shell32/drops.h"
+#include "user32/drops.h"
 
 namespace view::qt {
 
@@ -55,8 +55,8 @@ protected:
         const HWND top = topLevelOf_(watched);
         const std::vector<std::wstring> paths = localFiles(drop->mimeData());
         // Addresses are never text for the path field: a drag of them is taken here or refused.
-        bool taken = top != nullptr && !paths.empty() && shell32::dropTarget(top) != nullptr;
-        if (taken && type == QEvent::Drop) taken = shell32::dropFiles(top, paths);
+        bool taken = top != nullptr && !paths.empty() && user32::dropTarget(top) != nullptr;
+        if (taken && type == QEvent::Drop) taken = user32::dropFiles(top, paths);
         if (taken) drop->acceptProposedAction();
         else drop->ignore();
         return true;

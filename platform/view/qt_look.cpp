@@ -77,10 +77,8 @@ QIcon iconOf(HICON icon) {
 }
 
 QIcon programIcon() {
-    const res::Blob* lowest = nullptr;
-    for (size_t i = 0; i < res::kModule.iconGroupCount; ++i)
-        if (lowest == nullptr || res::kModule.iconGroups[i].id < lowest->id) lowest = &res::kModule.iconGroups[i];
-    return lowest != nullptr ? iconFromIco(lowest->data, lowest->size) : QIcon();
+    const res::Blob* first = res::programResources().firstIconGroup();
+    return first != nullptr ? iconFromIco(first->data, first->size) : QIcon();
 }
 
 }  // namespace view::qt

@@ -12,6 +12,7 @@
 
 #include "analysis/analysis.h"
 #include "resources/resource.h"
+#include "rows.h"
 #include "support.h"
 #include "testing.h"
 
@@ -26,9 +27,7 @@ TEST(Entropy, CountsPast32Bits)
     BYTE* data = static_cast<BYTE*>(std::calloc(zeros + ones, 1));
     ASSERT_NE(data, nullptr);
     memset(data + zeros, 0xFF, ones);
-    WCHAR text[RESULT_TEXT_SIZE] = {0};
-    EXPECT_TRUE(FormatEntropyText(data, zeros + ones, text, RESULT_TEXT_SIZE));
-    EXPECT_EQ(std::wstring(text), L"0.32");
+    EXPECT_EQ(qtest::analyserText(qtest::analyserFor(IDC_ENTROPY), data, zeros + ones), L"0.32");
     std::free(data);
 }
 

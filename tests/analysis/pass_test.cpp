@@ -1,5 +1,5 @@
 // The Select command's pass on the window model: a scripted choice of real files in a temporary
-// folder, the nine fields it writes, and what stays when a step fails or the input is bad.
+// folder, the fields it writes, and what stays when a step fails or the input is bad.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -24,10 +24,12 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/engine.h"
 #include "child.h"
 #include "forwarding_backend.h"
 #include "state/globals.h"
 #include "resources/resource.h"
+#include "rows.h"
 #include "support.h"
 #include "testing.h"
 #include "user32/input.h"
@@ -41,43 +43,64 @@ using platform::testing::failNext;
 using platform::testing::scriptFileCancel;
 using platform::testing::scriptFileChoice;
 
-// The path field and the nine result fields, in the pass's order.
-constexpr std::array<int, 10> kFields = {IDC_PATH,   IDC_SIZE,   IDC_EXT,    IDC_MD5,     IDC_SHA1,
-                                         IDC_SHA256, IDC_SHA384, IDC_SHA512, IDC_ENTROPY, IDC_CRC32};
-using Fields = std::array<std::wstring, 10>;
+// The path field, the size and extension fields, and each data analyser's field, by identifier.
+using Fields = std::map<int, std::wstring>;
+
+std::vector<int> allFields()
+{
+    std::vector<int> ids = {IDC_PATH, IDC_SIZE, IDC_EXT};
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        ids.push_back(row.field);
+    return ids;
+}
 
 std::wstring wideAscii(const char* text)
 {
     return std::wstring(text, text + strlen(text));
 }
 
+Fields withPath(const std::wstring& path, const std::map<int, const wchar_t*>& texts)
+{
+    Fields shown;
+    for (int id : allFields())
+        shown[id] = texts.count(id) != 0 ? texts.at(id) : L"";
+    shown[IDC_PATH] = path;
+    return shown;
+}
+
 // What the window shows after analysing a file named *.txt holding "abc" and an empty *.bin.
 Fields abcResults(const std::wstring& path)
 {
-    return {path,
-            L"3 bytes.",
-            L"txt",
-            L"900150983cd24fb0d6963f7d28e17f72",
-            L"a9993e364706816aba3e25717850c26c9cd0d89d",
-            L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad",
-            L"cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7",
-            L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
-            L"1.58",
-            L"0x352441C2"};
+    return withPath(
+        path,
+        {
+            {IDC_SIZE, L"3 bytes."},
+            {IDC_EXT, L"txt"},
+            {IDC_CRC32, L"0x352441C2"},
+            {IDC_ENTROPY, L"1.58"},
+            {IDC_MD5, L"900150983cd24fb0d6963f7d28e17f72"},
+            {IDC_SHA1, L"a9993e364706816aba3e25717850c26c9cd0d89d"},
+            {IDC_SHA256, L"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+            {IDC_SHA384, L"cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+            {IDC_SHA512, L"ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
+        });
 }
 
 Fields emptyResults(const std::wstring& path)
 {
-    return {path,
-            L"0 bytes.",
-            L"bin",
-            L"d41d8cd98f00b204e9800998ecf8427e",
-            L"da39a3ee5e6b4b0d3255bfef95601890afd80709",
-            L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
-            L"38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b",
-            L"cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e",
-            L"0.00",
-            L"0x0"};
+    return withPath(
+        path,
+        {
+            {IDC_SIZE, L"0 bytes."},
+            {IDC_EXT, L"bin"},
+            {IDC_CRC32, L"0x0"},
+            {IDC_ENTROPY, L"0.00"},
+            {IDC_MD5, L"d41d8cd98f00b204e9800998ecf8427e"},
+            {IDC_SHA1, L"da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+            {IDC_SHA256, L"e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+            {IDC_SHA384, L"38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+            {IDC_SHA512, L"cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        });
 }
 
 // Runs a command as a black box and gives its standard output.
@@ -158,8 +181,8 @@ protected:
     Fields fields() const
     {
         Fields shown;
-        for (size_t i = 0; i < kFields.size(); i++)
-            shown[i] = qtest::itemText(dialog, kFields[i]);
+        for (int id : allFields())
+            shown[id] = qtest::itemText(dialog, id);
         return shown;
     }
 
@@ -185,17 +208,12 @@ protected:
     // Fields after a pass that got a new path but left the field as it was.
     static Fields pathOnly(Fields before, const std::wstring& path)
     {
-        before[0] = path;
+        before.at(IDC_PATH) = path;
         return before;
     }
 
     // Fields after a pass that could not analyse the file: the new path and nothing beside it.
-    static Fields failed(const std::wstring& path)
-    {
-        Fields cleared;
-        cleared[0] = path;
-        return cleared;
-    }
+    static Fields failed(const std::wstring& path) { return withPath(path, {}); }
 
     // One message box, owned by the main dialog, named the file; the record is cleared for the
     // next case.
@@ -206,14 +224,16 @@ protected:
         EXPECT_EQ(boxes[0].owner, dialog) << context;
         EXPECT_NE(boxes[0].text.find(path), std::wstring::npos) << context;
         EXPECT_EQ(boxes[0].text.find(L'\n'), std::wstring::npos) << context;
+        lastBoxText = boxes[0].text;
         platform::testing::clearMessageBoxes();
     }
 
     HWND dialog = nullptr;
     qtest::TempDir dir;
+    std::wstring lastBoxText;
 };
 
-TEST_F(Pass, WritesTheNineResultsOfTheChosenFile)
+TEST_F(Pass, WritesTheResultsOfTheChosenFile)
 {
     const size_t descriptors = openDescriptors();
     const std::wstring path = analyse(dir.write("data.txt", "abc"));
@@ -256,7 +276,7 @@ TEST_F(Pass, TypedPathPlaysNoPartAndCancelChangesNothing)
 
     EXPECT_EQ(platform::testing::lastFileDialog().proposedName, L"");
     EXPECT_EQ(fields(), pathOnly(before, L"/typed/by/hand.txt"));
-    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+    EXPECT_EQ(std::wstring(g_selectedPath), before.at(IDC_PATH));
 }
 
 struct StepFault {
@@ -283,35 +303,31 @@ TEST_F(Pass, AFailingOpenSizeOrReadEmptiesTheResultsAndSaysWhy)
         EXPECT_EQ(std::wstring(g_selectedPath), path) << fault.function;
         platform::testing::clearFaults();
         // Back to the first file's path, so the next case shows a change of path again.
-        analyse(qtest::narrow(before[0]));
+        analyse(qtest::narrow(before.at(IDC_PATH)));
         ASSERT_EQ(fields(), before);
     }
 }
 
-// The five digests run side by side, so each fault names the algorithm whose step it fails.
+// The digests run side by side, so each fault names the algorithm whose step it fails. A fault of
+// CryptCreateHash stops its analyser as it starts, while the others have yet to begin.
 TEST_F(Pass, AFailingDigestEmptiesOnlyItsFieldAndOneBoxNamesIt)
 {
-    const struct {
-        const char* key;
-        size_t field;
-        const wchar_t* name;
-    } algorithms[] = {
-        {"CALG_MD5", 3, L"MD5"},         {"CALG_SHA1", 4, L"SHA-1"},      {"CALG_SHA_256", 5, L"SHA-256"},
-        {"CALG_SHA_384", 6, L"SHA-384"}, {"CALG_SHA_512", 7, L"SHA-512"},
-    };
     const char* steps[] = {"CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
     const std::string second = dir.write("second.txt", "abc");
     const Fields good = abcResults(qtest::wide(second));
-    for (const auto& algorithm : algorithms) {
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        if (row.algorithm == 0)
+            continue;
         for (const char* step : steps) {
-            const std::string fault = std::string(step) + ":" + algorithm.key;
+            const std::string fault = std::string(step) + ":" + qtest::faultKey(row.algorithm);
             analyseFirst();
             failNext(fault.c_str(), NTE_FAIL);
             analyse(second);
             Fields expected = good;
-            expected[algorithm.field] = L"";
+            expected[row.field] = L"";
             EXPECT_EQ(fields(), expected) << fault;
-            expectOneBoxNaming(good[0], fault);
+            expectOneBoxNaming(good.at(IDC_PATH), fault);
+            EXPECT_NE(lastBoxText.find(row.name), std::wstring::npos) << fault;
             platform::testing::clearFaults();
         }
     }
@@ -321,40 +337,11 @@ TEST_F(Pass, AFailingDigestEmptiesOnlyItsFieldAndOneBoxNamesIt)
     analyse(second);
     ASSERT_EQ(platform::testing::messageBoxes().size(), 1u);
     const std::wstring text = platform::testing::messageBoxes()[0].text;
-    EXPECT_NE(text.find(L"SHA-1"), std::wstring::npos) << qtest::narrow(text);
-    EXPECT_NE(text.find(L"SHA-512"), std::wstring::npos) << qtest::narrow(text);
-    EXPECT_EQ(fields()[4], L"");
-    EXPECT_EQ(fields()[7], L"");
-    EXPECT_EQ(fields()[5], good[5]);
-}
-
-TEST_F(Pass, EachDigestLeavesItsFieldWhenAStepFails)
-{
-    const std::pair<DWORD (*)(HWND, const BYTE*, SIZE_T), int> members[] = {
-        {ShowMd5, IDC_MD5},       {ShowSha1, IDC_SHA1},     {ShowSha256, IDC_SHA256},
-        {ShowSha384, IDC_SHA384}, {ShowSha512, IDC_SHA512},
-    };
-    const char* steps[] = {"CryptAcquireContextW", "CryptCreateHash", "CryptHashData", "CryptGetHashParam"};
-    const BYTE abc[] = {'a', 'b', 'c'};
-    const Fields abc3 = abcResults(L"");
-    for (size_t m = 0; m < 5; m++) {
-        const auto& [show, control] = members[m];
-        for (const char* step : steps) {
-            SetDlgItemTextW(dialog, control, L"earlier");
-            failNext(step, NTE_BAD_DATA);
-            EXPECT_EQ(show(dialog, abc, 3), NTE_BAD_DATA) << step << " " << control;
-            EXPECT_EQ(qtest::itemText(dialog, control), L"earlier") << step << " " << control;
-        }
-        EXPECT_EQ(show(dialog, abc, 3), 0u);
-        EXPECT_EQ(qtest::itemText(dialog, control), abc3[3 + m]);
-    }
-    // A step that fails without saying why is a failure all the same.
-    for (const char* step : steps) {
-        SetDlgItemTextW(dialog, IDC_MD5, L"earlier");
-        failNext(step, ERROR_SUCCESS);
-        EXPECT_NE(ShowMd5(dialog, abc, 3), 0u) << step;
-        EXPECT_EQ(qtest::itemText(dialog, IDC_MD5), L"earlier") << step;
-    }
+    EXPECT_NE(text.find(L"SHA-1, SHA-512"), std::wstring::npos) << qtest::narrow(text);
+    Fields expected = good;
+    expected[IDC_SHA1] = L"";
+    expected[IDC_SHA512] = L"";
+    EXPECT_EQ(fields(), expected);
 }
 
 // Paths that are not regular files: the picker takes no folder, and the pass cannot open the
@@ -367,7 +354,7 @@ TEST_F(Pass, BadInputEndsAtThePickerOrTheOpenWithAMessage)
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     analyse(folder);
     EXPECT_EQ(fields(), before);
-    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+    EXPECT_EQ(std::wstring(g_selectedPath), before.at(IDC_PATH));
 
     const std::string fifo = dir.file("fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
@@ -407,7 +394,7 @@ TEST_F(Pass, FileHeldOpenForWritingEndsAtTheOpen)
 
     // Once the writer is gone the same file is analysed.
     analyse(held);
-    EXPECT_EQ(fields()[1], L"13 bytes.");
+    EXPECT_EQ(fields()[IDC_SIZE], L"13 bytes.");
 }
 
 // The null view, except that the chosen file is removed as soon as the picker has put its path
@@ -502,10 +489,10 @@ TEST_F(Pass, PathOf259CharactersIsAnalysedAnd260IsRefused)
     const std::wstring wide = analyse(longest);
     EXPECT_EQ(fields(), abcResults(wide));
 
-    analyse(qtest::narrow(before[0]));
+    analyse(qtest::narrow(before.at(IDC_PATH)));
     analyse(tooLong);
     EXPECT_EQ(fields(), before);
-    EXPECT_EQ(std::wstring(g_selectedPath), before[0]);
+    EXPECT_EQ(std::wstring(g_selectedPath), before.at(IDC_PATH));
     EXPECT_EQ(snapshot(dir.path()), disk);
 }
 
@@ -522,44 +509,40 @@ TEST_F(Pass, ShortReadAnalysesTheBytesDelivered)
 
     analyseFirst();
     const std::wstring wide = analyse(path);
-    const Fields shown = fields();
-    EXPECT_EQ(shown[0], wide);
-    EXPECT_EQ(shown[1], std::to_wstring(contents.size()) + L" bytes.");
-    const char* tools[] = {"md5sum", "sha1sum", "sha256sum", "sha384sum", "sha512sum"};
-    for (size_t i = 0; i < 5; i++)
-        EXPECT_EQ(shown[3 + i], digestByTool(tools[i], path)) << tools[i];
+    Fields shown = fields();
+    EXPECT_EQ(shown[IDC_PATH], wide);
+    EXPECT_EQ(shown[IDC_SIZE], std::to_wstring(contents.size()) + L" bytes.");
+    const std::pair<int, const char*> tools[] = {
+        {IDC_MD5, "md5sum"}, {IDC_SHA1, "sha1sum"}, {IDC_SHA256, "sha256sum"}, {IDC_SHA384, "sha384sum"}, {IDC_SHA512, "sha512sum"},
+    };
+    for (const auto& [field, tool] : tools)
+        EXPECT_EQ(shown[field], digestByTool(tool, path)) << tool;
     // The entropy of the same bytes held in memory, without the zeros after them.
-    WCHAR entropy[RESULT_TEXT_SIZE] = {0};
-    FormatEntropyText(reinterpret_cast<const BYTE*>(contents.data()), contents.size(), entropy, RESULT_TEXT_SIZE);
-    EXPECT_EQ(shown[8], entropy);
-    EXPECT_EQ(shown[9], crcByGzip(path));
+    EXPECT_EQ(shown[IDC_ENTROPY], qtest::analyserText(qtest::analyserFor(IDC_ENTROPY),
+                                                      reinterpret_cast<const BYTE*>(contents.data()), contents.size()));
+    EXPECT_EQ(shown[IDC_CRC32], crcByGzip(path));
 }
 
-// The nine results by the serial analysers over the bytes in memory, and the CRC-32 by one table
-// lookup a byte: what every way of running the pass must give.
-Fields serialResults(const std::wstring& path, const std::string& bytes)
+// The results of each row over the bytes held in memory, and the CRC-32 by one table lookup a
+// byte: what the pass must give, whatever the pieces and the ring.
+Fields inMemoryResults(const std::wstring& path, const std::string& bytes)
 {
     const BYTE* data = reinterpret_cast<const BYTE*>(bytes.data());
-    const ALG_ID algorithms[5] = {CALG_MD5, CALG_SHA1, CALG_SHA_256, CALG_SHA_384, CALG_SHA_512};
     Fields shown;
-    WCHAR text[DIGEST_TEXT_SIZE] = {0};
-    shown[0] = path;
-    FormatSizeText(bytes.size(), text, DIGEST_TEXT_SIZE);
-    shown[1] = text;
-    FormatExtText(path.c_str(), text, DIGEST_TEXT_SIZE);
-    shown[2] = text;
-    for (size_t i = 0; i < 5; i++) {
-        EXPECT_EQ(FormatDigestText(algorithms[i], data, bytes.size(), text, DIGEST_TEXT_SIZE), 0u);
-        shown[3 + i] = text;
-    }
-    FormatEntropyText(data, bytes.size(), text, DIGEST_TEXT_SIZE);
-    shown[8] = text;
+    WCHAR text[RESULT_TEXT_SIZE] = {0};
+    shown[IDC_PATH] = path;
+    FormatSizeText(bytes.size(), text, RESULT_TEXT_SIZE);
+    shown[IDC_SIZE] = text;
+    FormatExtText(path.c_str(), text, RESULT_TEXT_SIZE);
+    shown[IDC_EXT] = text;
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        shown[row.field] = qtest::analyserText(row, data, bytes.size());
     BuildCrcTable();
     DWORD crc = 0xFFFFFFFFu;
     for (BYTE b : bytes)
         crc = (crc >> 8) ^ g_crcTable[(crc ^ b) & 0xFF];
-    swprintf(text, DIGEST_TEXT_SIZE, L"0x%X", ~crc);
-    shown[9] = text;
+    swprintf(text, RESULT_TEXT_SIZE, L"0x%X", ~crc);
+    EXPECT_EQ(shown[IDC_CRC32], text);
     return shown;
 }
 
@@ -573,26 +556,18 @@ std::string randomBytes(size_t size, unsigned seed)
     return bytes;
 }
 
-// Ways of running the pass: the whole file in one block read in its usual pieces; small pieces,
-// so that the workers follow the read through many of them; and a ring of small pieces, as when
-// the heap refuses a block for the whole file.
-struct PassMode {
-    const char* name;
-    DWORD pieceSize;
-    ULONGLONG wholeBlockLimit;
-};
-const PassMode kModes[] = {{"whole", 0, 0}, {"overlapped", 4096, 0}, {"streamed", 4096, 1}};
+// The pass's pieces: its usual ones, whose ring takes each file of the table whole, and pieces of
+// 4 KiB, whose ring of a few of them the larger files wrap again and again.
+const std::pair<const char*, DWORD> kPieceSizes[] = {{"usual pieces", 0}, {"4 KiB pieces", 4096}};
+constexpr size_t kSmallPiece = 4096;
+constexpr size_t kSmallRing = kSmallPiece * PASS_RING_PIECES;
 
-class PassModes : public Pass {
+class Streaming : public Pass {
 protected:
-    void TearDown() override
-    {
-        SetPassPieceSize(0);
-        SetPassWholeBlockLimit(0);
-    }
+    void TearDown() override { SetPassPieceSize(0); }
 };
 
-TEST_F(PassModes, EveryWayGivesTheSerialResults)
+TEST_F(Streaming, EveryFileGivesTheResultsOfItsBytesInMemory)
 {
     std::string values;
     for (int v = 0; v < 256; v++)
@@ -600,9 +575,12 @@ TEST_F(PassModes, EveryWayGivesTheSerialResults)
     const std::pair<const char*, std::string> files[] = {
         {"empty", ""},
         {"one byte", "\xff"},
-        {"a piece less one", randomBytes(4095, 1)},
-        {"a piece", randomBytes(4096, 2)},
-        {"a piece and one", randomBytes(4097, 3)},
+        {"a piece less one", randomBytes(kSmallPiece - 1, 1)},
+        {"a piece", randomBytes(kSmallPiece, 2)},
+        {"a piece and one", randomBytes(kSmallPiece + 1, 3)},
+        {"a ring less one", randomBytes(kSmallRing - 1, 8)},
+        {"a ring", randomBytes(kSmallRing, 9)},
+        {"a ring and one", randomBytes(kSmallRing + 1, 10)},
         {"100,000 zeros", std::string(100000, '\0')},
         {"the 256 byte values", values},
         {"10 MB of random bytes", randomBytes(10000000, 4)},
@@ -610,55 +588,49 @@ TEST_F(PassModes, EveryWayGivesTheSerialResults)
     const size_t descriptors = openDescriptors();
     for (const auto& [name, bytes] : files) {
         const std::string path = dir.write("sample.bin", bytes);
-        const Fields expected = serialResults(qtest::wide(path), bytes);
-        for (const PassMode& mode : kModes) {
-            SetPassPieceSize(mode.pieceSize);
-            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+        const Fields expected = inMemoryResults(qtest::wide(path), bytes);
+        for (const auto& [pieces, pieceSize] : kPieceSizes) {
+            SetPassPieceSize(pieceSize);
             analyseFirst();
             analyse(path);
-            EXPECT_EQ(fields(), expected) << name << ", " << mode.name;
+            EXPECT_EQ(fields(), expected) << name << ", " << pieces;
         }
     }
     EXPECT_TRUE(platform::testing::messageBoxes().empty());
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
-TEST_F(PassModes, AFaultInOneAnalyserLeavesTheOthersExactInEveryWay)
+TEST_F(Streaming, AFaultInOneAnalyserLeavesTheOthersExact)
 {
     const std::string bytes = randomBytes(50000, 5);
     const std::string path = dir.write("sample.bin", bytes);
-    const Fields expected = serialResults(qtest::wide(path), bytes);
-    const std::pair<const char*, size_t> faults[] = {
-        {"CryptHashData:CALG_MD5", 3},     {"CryptHashData:CALG_SHA_256", 5},
-        {"CryptGetHashParam:CALG_SHA_384", 6}, {"CryptCreateHash:CALG_SHA_512", 7},
+    const Fields expected = inMemoryResults(qtest::wide(path), bytes);
+    const std::pair<const char*, int> faults[] = {
+        {"CryptHashData:CALG_MD5", IDC_MD5},
+        {"CryptHashData:CALG_SHA_256", IDC_SHA256},
+        {"CryptGetHashParam:CALG_SHA_384", IDC_SHA384},
+        {"CryptCreateHash:CALG_SHA_512", IDC_SHA512},
     };
-    for (const PassMode& mode : kModes) {
+    for (const auto& [pieces, pieceSize] : kPieceSizes) {
         for (const auto& [fault, field] : faults) {
-            SetPassPieceSize(mode.pieceSize);
-            SetPassWholeBlockLimit(mode.wholeBlockLimit);
+            SetPassPieceSize(pieceSize);
             failNext(fault, NTE_FAIL);
             analyse(path);
             Fields shown = expected;
             shown[field] = L"";
-            EXPECT_EQ(fields(), shown) << fault << ", " << mode.name;
-            expectOneBoxNaming(expected[0], fault);
+            EXPECT_EQ(fields(), shown) << fault << ", " << pieces;
+            expectOneBoxNaming(expected.at(IDC_PATH), fault);
             platform::testing::clearFaults();
         }
     }
 }
 
-// A block refused by the heap is no failure: the file streams through pieces the heap still gives.
-TEST_F(PassModes, FileBiggerThanTheHeapAllowsIsStreamed)
+TEST_F(Streaming, FileLargerThanTheAddressSpaceLeftIsAnalysedAndARefusedRingSaysSo)
 {
     const std::string bytes = randomBytes(48u << 20, 6);
     const std::string path = dir.write("big.bin", bytes);
-    const Fields expected = serialResults(qtest::wide(path), bytes);
+    const Fields expected = inMemoryResults(qtest::wide(path), bytes);
     const size_t descriptors = openDescriptors();
-
-    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);  // the whole block
-    analyse(path);
-    EXPECT_EQ(fields(), expected);
-    EXPECT_TRUE(platform::testing::messageBoxes().empty());
 
     // Under an address-space limit well below the file's size, in a child of this process.
     const qtest::ChildResult child = qtest::runInChild([&](int) {
@@ -678,13 +650,12 @@ TEST_F(PassModes, FileBiggerThanTheHeapAllowsIsStreamed)
     });
     EXPECT_EQ(child.exitCode, 0) << "1: wrong fields, 2: a message box, 3: no limit";
 
-    // Not even the pieces can be had: that fails, and says so.
+    // Not even the ring can be had: that fails, and says so.
     analyseFirst();
     failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
-    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
     analyse(path);
-    EXPECT_EQ(fields(), failed(expected[0]));
-    expectOneBoxNaming(expected[0]);
+    EXPECT_EQ(fields(), failed(expected.at(IDC_PATH)));
+    expectOneBoxNaming(expected.at(IDC_PATH));
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
@@ -694,13 +665,13 @@ protected:
     void SetUp() override
     {
         Pass::SetUp();
-        setenv("QUINTARROW_TEST_READ_DELAY_MS", "40", 1);
+        platform::testing::delayReads(40);
         SetPassPieceSize(4096);
         path = dir.write("slow.bin", randomBytes(4096 * 30, 7));
     }
     void TearDown() override
     {
-        unsetenv("QUINTARROW_TEST_READ_DELAY_MS");
+        platform::testing::delayReads(0);
         SetPassPieceSize(0);
         platform::testing::setBusyWaitHandler(nullptr);
     }
@@ -720,7 +691,7 @@ protected:
 TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsBefore)
 {
     const std::wstring wide = qtest::wide(path);
-    const Fields expected = serialResults(wide, qtest::readFile(path));
+    const Fields expected = inMemoryResults(wide, qtest::readFile(path));
     bool sawBusy = false, sawProgress = false;
     std::wstring progressText;
     platform::testing::setBusyWaitHandler([&] {
@@ -763,7 +734,7 @@ TEST_F(BusyPass, CancelOrEscPutsEverythingBackAsBeforeSelect)
         analyse(path);
         EXPECT_LT(GetTickCount() - started, 30u * 40u) << "the pass ran to its end";
         Fields expected = before;
-        expected[0] = L"typed before Select";
+        expected[IDC_PATH] = L"typed before Select";
         EXPECT_EQ(fields(), expected) << byEsc;
         EXPECT_EQ(std::wstring(g_selectedPath), earlierPath) << byEsc;
         EXPECT_TRUE(platform::testing::messageBoxes().empty());

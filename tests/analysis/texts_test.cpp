@@ -1,5 +1,5 @@
-// The analysers' computations on their own: size and extension texts, CRC-32, entropy and the
-// digests, over data held in memory, with no window.
+// The analysers' computations on their own, over data held in memory, with no window: the size and
+// extension texts, and each row of the table of data analysers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "files.h"
+#include "resources/resource.h"
+#include "rows.h"
 #include "testing.h"
 
 namespace {
@@ -16,6 +19,11 @@ namespace {
 std::vector<BYTE> bytesOf(const std::string& text)
 {
     return std::vector<BYTE>(text.begin(), text.end());
+}
+
+std::wstring wide(const char* text)
+{
+    return std::wstring(text, text + strlen(text));
 }
 
 std::wstring sizeText(ULONGLONG size)
@@ -29,20 +37,6 @@ std::wstring extText(const std::wstring& path)
 {
     WCHAR text[RESULT_TEXT_SIZE] = {0};
     EXPECT_TRUE(FormatExtText(path.c_str(), text, RESULT_TEXT_SIZE));
-    return text;
-}
-
-std::wstring crcText(const BYTE* data, SIZE_T length)
-{
-    WCHAR text[RESULT_TEXT_SIZE] = {0};
-    EXPECT_TRUE(FormatCrc32Text(data, length, text, RESULT_TEXT_SIZE));
-    return text;
-}
-
-std::wstring entropyText(const BYTE* data, SIZE_T length)
-{
-    WCHAR text[RESULT_TEXT_SIZE] = {0};
-    EXPECT_TRUE(FormatEntropyText(data, length, text, RESULT_TEXT_SIZE));
     return text;
 }
 
@@ -118,26 +112,12 @@ TEST(Crc32, TableIsTheReflectedStandardTable)
     }
 }
 
-TEST(Crc32, KnownChecksums)
-{
-    const std::vector<BYTE> zeros(100000, 0);
-    const std::pair<std::vector<BYTE>, const wchar_t*> cases[] = {
-        {{}, L"0x0"},
-        {bytesOf("123456789"), L"0xCBF43926"},
-        {{0x63}, L"0x6B9DF6F"},
-        {{0xFF}, L"0xFF000000"},
-        {zeros, L"0xD411957D"},
-        {bytesOf("abc"), L"0x352441C2"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(crcText(c.first.data(), c.first.size()), c.second) << c.first.size();
-}
-
 TEST(Crc32, EveryLengthAndAlignmentMatchesTheBytewiseChecksum)
 {
     // The data pass folds 64 bytes at a time by carry-less multiplication where the processor
     // has it, and takes eight bytes through derived tables otherwise; either must give the
     // one-lookup checksum whatever the data's start, length, or where a run of it is split.
+    const DATA_ANALYSER& crc32 = qtest::analyserFor(IDC_CRC32);
     std::vector<BYTE> data(1100);
     unsigned seed = 12345;
     for (BYTE& b : data) {
@@ -153,22 +133,16 @@ TEST(Crc32, EveryLengthAndAlignmentMatchesTheBytewiseChecksum)
                 const BYTE* p = data.data() + start;
                 WCHAR expected[32];
                 swprintf(expected, 32, L"0x%X", ~crc);
-                ASSERT_EQ(crcText(p, length), expected) << folding << " " << start << " " << length;
-                const size_t split = length / 3;
-                ASSERT_EQ(~UpdateCrc32(UpdateCrc32(0xFFFFFFFFu, p, split), p + split, length - split), ~crc)
-                    << folding << " " << start << " " << length;
+                std::wstring whole, split;
+                ASSERT_EQ(qtest::runAnalyser(crc32, p, length, &whole), 0u);
+                ASSERT_EQ(whole, expected) << folding << " " << start << " " << length;
+                ASSERT_EQ(qtest::runAnalyser(crc32, p, length, &split, length / 3), 0u);
+                ASSERT_EQ(split, expected) << folding << " " << start << " " << length;
                 crc = (crc >> 8) ^ g_crcTable[(crc ^ p[length]) & 0xFF];
             }
         }
     }
     AllowCrcFolding(TRUE);
-}
-
-TEST(Crc32, SameTextEveryTime)
-{
-    const std::vector<BYTE> data = bytesOf("The quick brown fox");
-    const std::wstring first = crcText(data.data(), data.size());
-    EXPECT_EQ(crcText(data.data(), data.size()), first);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,102 +155,109 @@ std::vector<BYTE> withCounts(const std::vector<std::pair<BYTE, int>>& counts)
     return data;
 }
 
-TEST(Entropy, KnownTexts)
+struct KnownText {
+    int field;
+    std::vector<BYTE> data;
+    const char* text;
+};
+
+// Known checksums, texts and the published digest vectors, row by row.
+TEST(DataAnalysers, KnownTexts)
 {
     std::vector<BYTE> everyValue(256);
     for (int i = 0; i < 256; i++)
         everyValue[i] = (BYTE)i;
-    const std::pair<std::vector<BYTE>, const wchar_t*> cases[] = {
-        {{}, L"0.00"},
-        {std::vector<BYTE>(1000, 0), L"0.00"},
-        {std::vector<BYTE>(7, 0xFF), L"0.00"},
-        {bytesOf("ab"), L"1.00"},
-        {bytesOf("abcd"), L"2.00"},
-        {everyValue, L"8.00"},
-        {bytesOf("abc"), L"1.58"},
-        {bytesOf("aab"), L"0.92"},
-        {bytesOf("hello"), L"1.92"},
-        {bytesOf("123456789"), L"3.17"},
-        {withCounts({{0xFF, 100}, {0x00, 100}}), L"1.00"},
+    const KnownText cases[] = {
+        {IDC_CRC32, {}, "0x0"},
+        {IDC_CRC32, bytesOf("123456789"), "0xCBF43926"},
+        {IDC_CRC32, {0x63}, "0x6B9DF6F"},
+        {IDC_CRC32, {0xFF}, "0xFF000000"},
+        {IDC_CRC32, std::vector<BYTE>(100000, 0), "0xD411957D"},
+        {IDC_CRC32, bytesOf("abc"), "0x352441C2"},
+
+        {IDC_ENTROPY, {}, "0.00"},
+        {IDC_ENTROPY, std::vector<BYTE>(1000, 0), "0.00"},
+        {IDC_ENTROPY, std::vector<BYTE>(7, 0xFF), "0.00"},
+        {IDC_ENTROPY, bytesOf("ab"), "1.00"},
+        {IDC_ENTROPY, bytesOf("abcd"), "2.00"},
+        {IDC_ENTROPY, everyValue, "8.00"},
+        {IDC_ENTROPY, bytesOf("abc"), "1.58"},
+        {IDC_ENTROPY, bytesOf("aab"), "0.92"},
+        {IDC_ENTROPY, bytesOf("hello"), "1.92"},
+        {IDC_ENTROPY, bytesOf("123456789"), "3.17"},
+        {IDC_ENTROPY, withCounts({{0xFF, 100}, {0x00, 100}}), "1.00"},
         // H is exactly 2.625 here; our formatter rounds an exact half to even.
-        {withCounts({{1, 4}, {2, 4}, {3, 2}, {4, 2}, {5, 2}, {6, 1}, {7, 1}}), L"2.62"},
+        {IDC_ENTROPY, withCounts({{1, 4}, {2, 4}, {3, 2}, {4, 2}, {5, 2}, {6, 1}, {7, 1}}), "2.62"},
+
+        {IDC_MD5, {}, "d41d8cd98f00b204e9800998ecf8427e"},
+        {IDC_MD5, bytesOf("abc"), "900150983cd24fb0d6963f7d28e17f72"},
+        {IDC_SHA1, {}, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+        {IDC_SHA1, bytesOf("abc"), "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {IDC_SHA256, {}, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {IDC_SHA256, bytesOf("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {IDC_SHA384, {},
+         "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+        {IDC_SHA384, bytesOf("abc"),
+         "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+        // The empty message's SHA-512 holds a byte 0xFF ("...f2b0ff83..."): bytes from 0x80 up are
+        // encoded from their unsigned values.
+        {IDC_SHA512, {},
+         "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e"},
+        {IDC_SHA512, bytesOf("abc"),
+         "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(entropyText(c.first.data(), c.first.size()), c.second) << c.first.size();
+    for (const KnownText& c : cases) {
+        const DATA_ANALYSER& row = qtest::analyserFor(c.field);
+        const std::wstring text = qtest::analyserText(row, c.data.data(), c.data.size());
+        EXPECT_EQ(text, wide(c.text)) << qtest::narrow(row.name) << " of " << c.data.size() << " bytes";
+        EXPECT_EQ(qtest::analyserText(row, c.data.data(), c.data.size()), text) << "a second time";
+        // A fixed length is the text's length for any data.
+        if (row.textLength != 0) {
+            EXPECT_EQ(text.size(), row.textLength) << qtest::narrow(row.name);
+        }
+    }
+    // Every row has known texts above.
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases), [&](const KnownText& c) { return c.field == row.field; }))
+            << qtest::narrow(row.name);
 }
 
-// ---------------------------------------------------------------------------------------------
-
-struct DigestCase {
-    const char* name;
-    ALG_ID algorithm;
-    const char* empty;
-    const char* abc;
-};
-
-const DigestCase kDigests[] = {
-    {"MD5", CALG_MD5, "d41d8cd98f00b204e9800998ecf8427e", "900150983cd24fb0d6963f7d28e17f72"},
-    {"SHA-1", CALG_SHA1, "da39a3ee5e6b4b0d3255bfef95601890afd80709", "a9993e364706816aba3e25717850c26c9cd0d89d"},
-    {"SHA-256", CALG_SHA_256, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855",
-     "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-    {"SHA-384", CALG_SHA_384,
-     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be07434c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b",
-     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
-    // The empty message's SHA-512 holds a byte 0xFF ("...f2b0ff83..."): bytes from 0x80 up are
-    // encoded from their unsigned values.
-    {"SHA-512", CALG_SHA_512,
-     "cf83e1357eefb8bdf1542850d66d8007d620e4050b5715dc83f4a921d36ce9ce47d0d13c5d85f2b0ff8318d2877eec2f63b931bd47417a81a538327af927da3e",
-     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f"},
-};
-
-std::wstring wide(const char* text)
+// Each CryptoAPI step of each digest, failing with its error or with none at all (a failure all
+// the same), gives an error, leaves the text, and holds nothing back from the next digest.
+TEST(DataAnalysers, AFailingDigestStepGivesItsErrorAndLeavesTheText)
 {
-    return std::wstring(text, text + strlen(text));
-}
-
-class Digest : public ::testing::TestWithParam<DigestCase> {
-protected:
-    void TearDown() override { platform::testing::clearFaults(); }
-};
-
-TEST_P(Digest, PublishedVectors)
-{
-    const DigestCase& c = GetParam();
-    const BYTE abc[] = {'a', 'b', 'c'};
-    WCHAR text[DIGEST_TEXT_SIZE] = {0};
-
-    EXPECT_EQ(FormatDigestText(c.algorithm, abc, 0, text, DIGEST_TEXT_SIZE), 0u);
-    EXPECT_EQ(std::wstring(text), wide(c.empty));
-    EXPECT_EQ(FormatDigestText(c.algorithm, abc, 3, text, DIGEST_TEXT_SIZE), 0u);
-    EXPECT_EQ(std::wstring(text), wide(c.abc));
-}
-
-TEST_P(Digest, AFailingStepGivesItsErrorAndLeavesTheText)
-{
-    const DigestCase& c = GetParam();
     const BYTE abc[] = {'a', 'b', 'c'};
     const std::pair<const char*, DWORD> steps[] = {
-        {"CryptAcquireContextW", NTE_PROV_TYPE_NOT_DEF},
-        {"CryptCreateHash", NTE_BAD_ALGID},
-        {"CryptHashData", NTE_BAD_HASH_STATE},
-        {"CryptGetHashParam", NTE_BAD_LEN},
+        {"CryptAcquireContextW", NTE_PROV_TYPE_NOT_DEF}, {"CryptCreateHash", NTE_BAD_ALGID},
+        {"CryptHashData", NTE_BAD_HASH_STATE},           {"CryptGetHashParam", NTE_BAD_LEN},
+        {"CryptAcquireContextW", ERROR_SUCCESS},         {"CryptCreateHash", ERROR_SUCCESS},
+        {"CryptHashData", ERROR_SUCCESS},                {"CryptGetHashParam", ERROR_SUCCESS},
     };
-    for (const auto& [step, error] : steps) {
-        WCHAR text[DIGEST_TEXT_SIZE] = L"previous";
-        platform::testing::failNext(step, error);
-        EXPECT_EQ(FormatDigestText(c.algorithm, abc, 3, text, DIGEST_TEXT_SIZE), error) << step;
-        EXPECT_STREQ(text, L"previous") << step;
-        // Every handle was given back: the next digest works as if nothing had happened.
-        EXPECT_EQ(FormatDigestText(c.algorithm, abc, 3, text, DIGEST_TEXT_SIZE), 0u) << step;
-        EXPECT_EQ(std::wstring(text), wide(c.abc)) << step;
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        if (row.algorithm == 0)
+            continue;
+        const std::wstring good = qtest::analyserText(row, abc, 3);
+        for (const auto& [step, error] : steps) {
+            const std::string context = qtest::narrow(row.name) + " " + step + " " + std::to_string(error);
+            WCHAR text[DIGEST_TEXT_SIZE] = L"previous";
+            ANALYSER_STATE state;
+            platform::testing::failNext(step, error);
+            DWORD status = BeginAnalyser(&row, &state);
+            if (status == 0)
+                status = StepAnalyser(&row, &state, abc, 3);
+            if (status == 0)
+                status = FinishAnalyser(&row, &state, text, DIGEST_TEXT_SIZE);
+            if (error != ERROR_SUCCESS) {
+                EXPECT_EQ(status, error) << context;
+            } else {
+                EXPECT_NE(status, 0u) << context;
+            }
+            EXPECT_STREQ(text, L"previous") << context;
+            // Every handle was given back: the next digest works as if nothing had happened.
+            EXPECT_EQ(qtest::analyserText(row, abc, 3), good) << context;
+            platform::testing::clearFaults();
+        }
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(AllFive, Digest, ::testing::ValuesIn(kDigests),
-                         [](const ::testing::TestParamInfo<DigestCase>& info) {
-                             std::string name = info.param.name;
-                             name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                             return name;
-                         });
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "state/globals.h"
 #include "kernel32/cmdline.h"
 #include "resources/resource.h"
-#include "shell32/drops.h"
 #include "support.h"
 #include "testing.h"
+#include "user32/drops.h"
 #include "user32/input.h"
 #include "user32/model.h"
 
@@ -178,22 +178,22 @@ TEST(Drops, TheFirstFileDroppedAnywhereOnTheMainDialogIsAnalysed) {
     const std::string second = dir.write("second.txt", "other");
     const int code = runWith({}, {[&] {
                                       // On the path field, which does not take files itself: its dialog does.
-                                      EXPECT_TRUE(shell32::dropFiles(GetDlgItem(g_mainDialog, IDC_PATH),
+                                      EXPECT_TRUE(user32::dropFiles(GetDlgItem(g_mainDialog, IDC_PATH),
                                                                      {qtest::wide(first), qtest::wide(second)}));
                                   },
                                   [&] {
                                       EXPECT_EQ(field(IDC_PATH), qtest::wide(first));
                                       EXPECT_EQ(field(IDC_MD5), kMd5OfAbc);
                                       // Nothing to drop, or a window that takes no files: nothing posted.
-                                      EXPECT_FALSE(shell32::dropFiles(g_mainDialog, {}));
+                                      EXPECT_FALSE(user32::dropFiles(g_mainDialog, {}));
                                       user32::input::click(GetDlgItem(g_mainDialog, IDC_ABOUT));
                                   },
                                   [&] {
                                       HWND about = openModal();
                                       ASSERT_NE(about, nullptr);
-                                      EXPECT_EQ(shell32::dropTarget(about), nullptr);
+                                      EXPECT_EQ(user32::dropTarget(about), nullptr);
                                       // The main dialog is disabled under its modal box.
-                                      EXPECT_FALSE(shell32::dropFiles(g_mainDialog, {qtest::wide(second)}));
+                                      EXPECT_FALSE(user32::dropFiles(g_mainDialog, {qtest::wide(second)}));
                                       user32::input::closeRequest(about);
                                   },
                                   [&] {
@@ -206,7 +206,7 @@ TEST(Drops, TheFirstFileDroppedAnywhereOnTheMainDialogIsAnalysed) {
 TEST(Drops, QueriesFollowTheShellsRules) {
     qtest::resetProgram();
     HWND dialog = qtest::createMainDialog();
-    ASSERT_TRUE(shell32::dropFiles(dialog, {L"/a/one", L"/b/two-longer"}));
+    ASSERT_TRUE(user32::dropFiles(dialog, {L"/a/one", L"/b/two-longer"}));
     MSG msg{};
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_DROPFILES, WM_DROPFILES, PM_REMOVE));
     EXPECT_EQ(msg.hwnd, dialog);
@@ -223,7 +223,7 @@ TEST(Drops, QueriesFollowTheShellsRules) {
     DragFinish(drop);
     // A long name dropped is refused as the picker refuses it, in words.
     platform::testing::clearMessageBoxes();
-    ASSERT_TRUE(shell32::dropFiles(dialog, {L"/" + std::wstring(300, L'x')}));
+    ASSERT_TRUE(user32::dropFiles(dialog, {L"/" + std::wstring(300, L'x')}));
     qtest::pump();
     ASSERT_EQ(platform::testing::messageBoxes().size(), 1u);
     EXPECT_EQ(platform::testing::messageBoxes()[0].owner, dialog);

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The program while Select works on a file whose reads a test seam slows down: the window keeps
+# The program while Select works on a file whose reads are slowed down: the window keeps
 # painting and answering the window manager, a progress dialog shows, Cancel puts the window back,
 # a close request ends the program with code 0, and a file that cannot be opened empties the
-# results and says why. Usage: busy.sh PROGRAM ARTIFACT_DIR
+# results and says why. SLOW_READ is the library (slow_read.c) preloaded into the program to hold
+# its reads of that file up. Usage: busy.sh PROGRAM ARTIFACT_DIR SLOW_READ
 set -uo pipefail
 program="$(realpath "$1")"
 artifacts="$2"
+slow_read="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
@@ -16,10 +18,13 @@ unset QUINTARROW_VIEW QT_QPA_PLATFORM
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Starts the program in the folder of the test's files, with its reads slowed down (milliseconds
-# a read); sets pid and win.
+# start [MILLISECONDS]: starts the program in the folder of the test's files, each of its reads of
+# slow.bin held up that long; sets pid and win. (A sanitized program would refuse a library
+# preloaded before the sanitizer's own, were it not told to let it be.)
 start() {
-    (cd "$work" && QUINTARROW_TEST_READ_DELAY_MS="$1" exec "$program") >>"$artifacts/busy-program.log" 2>&1 &
+    (cd "$work" && LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" SLOW_READ_MS="${1:-0}" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" exec "$program") \
+        >>"$artifacts/busy-program.log" 2>&1 &
     pid=$!
     win=$(main_window "$pid") || win=""
     [ -n "$win" ]
@@ -122,7 +127,7 @@ same_picture() {  # fewer than 40 differing pixels (a caret may blink)
     [ "${differ%%.*}" -lt 40 ] 2>/dev/null
 }
 
-# Three reads of 8 MiB, each held up 1.5 s by the test seam.
+# Three reads of 8 MiB, each held up 1.5 s.
 head -c $((24 * 1024 * 1024)) /dev/urandom >"$work/slow.bin"
 
 # 1. Mid-pass the window paints as when idle, answers a ping, and the progress dialog is up;

@@ -30,9 +30,13 @@ shown_windows() {
     xdotool search --all --pid "$1" --onlyvisible --name "${2:-.}" 2>/dev/null || true
 }
 
+# check NAME CONDITION...: runs the condition and counts it as passed or failed under its name. It
+# returns the condition's status, so that a step the rest depends on can end its part of the run
+# (`check ... || return 0`); a script that goes on after a failed check runs its checks without
+# set -e.
 passed=0
 failed=0
-check() {  # check NAME CONDITION...
+check() {
     local name="$1"
     shift
     if "$@"; then
@@ -41,6 +45,7 @@ check() {  # check NAME CONDITION...
     else
         echo "FAILED: $name"
         failed=$((failed + 1))
+        return 1
     fi
 }
 
@@ -68,4 +73,22 @@ finish() {
     done
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
+}
+
+# program_window PATTERN: the program's ($pid) visible window of this name, waited for up to 10 s;
+# empty when there is none.
+program_window() {
+    local found=""
+    for _ in $(seq 100); do
+        found=$(shown_windows "$pid" "$1" | head -n 1)
+        [ -n "$found" ] && break
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+# click_main_units X Y: a click at a point in the 309 x 256 dialog units of the main dialog ($win).
+click_main_units() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
 }

@@ -74,6 +74,9 @@ path_is() {
     [ "$got" = "$1" ] || { echo "  path: '$got', not '$1'"; return 1; }
 }
 
+# From here a failed check is counted, never the end of the run.
+set +e
+
 # 1. A FILE named on the command line, absolute and then relative, shows its nine results.
 check "quintarrow FILE starts" start "$work/abc.bin"
 # The README's picture of the main window.

@@ -3,7 +3,7 @@
 
 drv_launch() {
     unset QUINTARROW_VIEW QT_QPA_PLATFORM
-    "$program" >"$artifacts/program.log" 2>&1 &
+    "$program" "$@" >"$artifacts/program.log" 2>&1 &
 }
 
 drv_units() { echo 32; }       # WCHAR is wchar_t, a whole code point

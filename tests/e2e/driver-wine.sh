@@ -17,7 +17,7 @@ WINE_CODE_PAGE=cp1252  # the ANSI code page Wine gives an English locale
 # is not SHA-1's (Windows' is): the rows of bigger files leave that one field out.
 SHA1_EXACT_UP_TO=$((1 << 29))
 
-drv_launch() { wine "$program" >"$artifacts/program.log" 2>&1 & }
+drv_launch() { wine "$program" "$@" >"$artifacts/program.log" 2>&1 & }
 
 drv_units() { echo "$WINE_UNITS"; }
 drv_code_page() { echo "$WINE_CODE_PAGE"; }

@@ -28,6 +28,9 @@ click_dialog_units() {
 
 windows_of() { shown_windows "$1" | wc -l; }
 
+# From here a failed check is counted, never the end of the run.
+set +e
+
 # 1. It starts with one window, which we keep a picture of, and Exit ends it with code 0.
 check "the main dialog appears" start
 sleep 0.5

@@ -40,6 +40,7 @@ verify_sums         main  yes  yes     yes
 verify_other_only   main  yes  yes     yes
 verify_hung_owner   main  yes  yes     yes
 verify_own_copy     main  yes  yes     yes
+long_path     main   yes    yes        yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
 EOF
@@ -57,19 +58,6 @@ run_in_x_server "$0" "$platform" "$program" "$artifacts" "$@"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
 trap 'drv_stop; rm -rf "$work"' EXIT
-
-failed=0
-check() {  # check NAME CONDITION...
-    local name="$1"
-    shift
-    if "$@"; then
-        echo "  ok: $name"
-    else
-        echo "  FAILED: $name"
-        failed=$((failed + 1))
-        return 1
-    fi
-}
 
 # The first visible window whose title is the pattern, waited for up to a number of tenths.
 find_window() {
@@ -92,9 +80,9 @@ gone() {  # gone PATTERN: the window closes within 5 s
 
 shot() { import -window root "$artifacts/$platform-$1.png" 2>/dev/null || true; }
 
-# Starts the program; sets pid and win, the main dialog.
+# Starts the program with the arguments given; sets pid and win, the main dialog.
 start() {
-    drv_launch
+    drv_launch "$@"
     pid=$!
     win=$(find_window '^Free Quintarrow$' 300) || return 1
     # A window is mapped a moment before it takes input.
@@ -390,6 +378,32 @@ row_verify_own_copy() {
     select_file "$work/sample.bin" || return 0
     sleep 1
     check "our own copy marks no row" marks_become "none none none none none none"
+    exit_program
+}
+
+# A name too long for the program's 260-character buffers (270 characters, in a folder of 200): a
+# box says so, and nothing is saved. On Linux it is typed into the save dialog. Wine's own save
+# dialog overruns a buffer of its own on such a name and ends the program, so under Wine the name
+# is given on the command line, which the program refuses the same way.
+row_long_path() {
+    local folder target box
+    folder="$work/$(printf 'd%.0s' $(seq 200))"
+    target="$folder/$(printf "r%.0s" $(seq $((270 - ${#folder} - 5)))).txt"
+    mkdir -p "$folder"
+    case "$platform" in
+        linux)
+            check "the main dialog appears" start || return 0
+            check "Save As... opens the save dialog" click_for 153 239 '^Save As$' || return 0
+            choose "$target" 'Save As'
+            ;;
+        *) check "the main dialog appears" start "$(drv_path "$target")" || return 0 ;;
+    esac
+    box=$(find_window '^Quintarrow$' 100)
+    check "a box says that the name is too long" test -n "$box" || return 0
+    shot long-path-box
+    xdotool key --window "$box" Return 2>/dev/null || true
+    check "Enter closes the box" gone '^Quintarrow$'
+    check "nothing is saved" test -z "$(ls -A "$folder")"
     exit_program
 }
 

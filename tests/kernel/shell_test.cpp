@@ -1,6 +1,7 @@
 // The shell: type names from the desktop's MIME database, and web addresses handed to a
 // recording opener placed first on PATH.
 #include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include <string>
 #include <thread>
 
+#include "common/errors.h"
 #include "helpers.h"
 #include "testing.h"
 #include "win32.h"
@@ -213,6 +215,47 @@ TEST_F(ShellExecute, NoOpenerThatCanStartGivesNoAssociation) {
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
+}
+
+// The opener's answer decides the result: one that ends in failure within the wait is a failure
+// with the reason, one that ends well or still runs then is a success (a browser it waits for).
+// Either way the call returns within the wait and leaves no child of ours behind.
+TEST_F(ShellExecute, AnOpenerThatFailsFailsTheCallAndOneThatRunsOnDoesNot) {
+    struct Case {
+        const char* name;
+        std::string script;
+        bool opened;
+    };
+    const std::string pidFile = record.file("pid");
+    const Case cases[] = {
+        {"no tool for the address", "exit 3", false},
+        {"the browser failed after a while", "sleep 0.5; exit 4", false},
+        {"killed", "kill -KILL $$", false},
+        {"opened", "exit 0", true},
+        {"still running", "echo $$ > '" + pidFile + "'; exec sleep 60", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        installOpener("#!/bin/sh\n" + c.script + "\n");
+        SetLastError(ERROR_SUCCESS);
+        const auto start = std::chrono::steady_clock::now();
+        const INT_PTR result = reinterpret_cast<INT_PTR>(
+            ShellExecuteW(nullptr, nullptr, L"https://www.example.test/", nullptr, nullptr, SW_SHOW));
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(10));
+        if (c.opened) {
+            EXPECT_GT(result, 32);
+        } else {
+            EXPECT_EQ(result, SE_ERR_NOASSOC);
+            EXPECT_EQ(GetLastError(), platform::kErrorNoAssociation);
+        }
+        errno = 0;
+        EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+        EXPECT_EQ(errno, ECHILD);
+    }
+    const std::string hung = ktest::readFile(pidFile);
+    ASSERT_FALSE(hung.empty());
+    EXPECT_EQ(::kill(std::stoi(hung), SIGKILL), 0);  // it ran on after the call
 }
 
 TEST_F(ShellExecute, OnlyWebAddressesAreOpened) {

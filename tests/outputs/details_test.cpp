@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <ctime>
@@ -291,6 +296,108 @@ TEST_F(Details, EnterAndEscCloseItAndTabSkipsTheGreyedBoxes)
         EXPECT_TRUE(IsWindowEnabled(main));
         EXPECT_EQ(openModalDialog(), nullptr);
     }
+}
+
+// While the file system does not answer, the dialog is busy and its button is the way out: the
+// window thread serves the queue, the dialog ends on Cancel at once, and the query left behind
+// gives back what it holds once its call returns. Answers that come late fill the dialog.
+TEST_F(Details, AQueryThatHangsLeavesTheDialogFreeToCloseAndOneThatIsLateFillsIt)
+{
+    HWND main = qtest::createMainDialog();
+    const std::string file = dir_.write("slow.bin", std::string(2048, 's'));
+    SetDlgItemTextW(main, IDC_PATH, qtest::wide(file).c_str());
+    struct Case {
+        const char* name;
+        bool cancel;  // the person gives up; else the answers come after a while
+    };
+    for (const Case& c : {Case{"cancelled while it hangs", true}, Case{"late answers", false}}) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> release{false};
+        std::atomic<bool> returned{false};
+        platform::testing::onNextCall("GetFileAttributesExW", [&] {
+            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            returned = true;
+        });
+        Shown busy;
+        std::wstring button;
+        bool mainDisabled = false;
+        int waits = 0;
+        platform::testing::setBusyWaitHandler([&] {
+            HWND details = openModalDialog();
+            if (details == nullptr) return;
+            if (++waits == 1) {
+                busy = shownIn(details);
+                button = qtest::itemText(details, IDOK);
+                mainDisabled = !IsWindowEnabled(main);
+                if (c.cancel)
+                    PostMessageW(details, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);
+                else
+                    release = true;
+            }
+        });
+        Shown done;
+        std::wstring doneButton;
+        platform::testing::setIdleHandler([&] {
+            HWND details = openModalDialog();
+            if (details == nullptr) {
+                PostQuitMessage(99);
+                return;
+            }
+            done = shownIn(details);
+            doneButton = qtest::itemText(details, IDOK);
+            PostMessageW(details, WM_COMMAND, MAKEWPARAM(IDOK, 0), 0);
+        });
+        SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_DETAILS, BN_CLICKED), 0);
+        platform::testing::setBusyWaitHandler(nullptr);
+        platform::testing::setIdleHandler(nullptr);
+
+        EXPECT_EQ(busy.name, qtest::wide(file));
+        EXPECT_EQ(busy.created, L"");
+        EXPECT_EQ(button, L"Cancel");
+        EXPECT_TRUE(mainDisabled);
+        EXPECT_EQ(openModalDialog(), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(main));
+        if (c.cancel) {
+            EXPECT_FALSE(returned);  // the dialog did not wait for the call
+            release = true;
+            for (int i = 0; i < 500 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            EXPECT_TRUE(returned);
+        } else {
+            EXPECT_EQ(done.size, L"2 KB.");
+            EXPECT_EQ(done.boxes, kNormal);
+            EXPECT_TRUE(isTimeText(done.written));
+            EXPECT_EQ(doneButton, L"OK");
+        }
+    }
+    // A query given up leaves nothing that holds the next one back.
+    EXPECT_EQ(detailsOf(file).size, L"2 KB.");
+}
+
+// With no thread to be had (a limit of threads for the user), File Details says so in one box and
+// the shell's type lookup settles for the name; nothing aborts.
+TEST_F(Details, NoThreadToBeHadGivesABoxNotAnAbort)
+{
+    const std::string file = dir_.write("plain.txt", "abc");
+    ASSERT_EQ(chmod(dir_.path().c_str(), 0755), 0);
+    const auto child = qtest::runInChild([&](int out) {
+        HWND main = qtest::createMainDialog();
+        SetDlgItemTextW(main, IDC_PATH, qtest::wide(file).c_str());
+        if (!qtest::becomeNobody()) return 100;
+        const rlimit one{1, 1};
+        if (setrlimit(RLIMIT_NPROC, &one) != 0) return 101;
+        SHFILEINFOW info{};
+        const DWORD_PTR typed =
+            SHGetFileInfoW(qtest::wide(file).c_str(), 0, &info, sizeof(info), SHGFI_TYPENAME);
+        qtest::writeAll(out, std::string(typed != 0 && info.szTypeName[0] != L'\0' ? "typed" : "untyped") + "\n");
+        platform::testing::clearMessageBoxes();
+        SendMessageW(main, WM_COMMAND, MAKEWPARAM(IDC_DETAILS, BN_CLICKED), 0);
+        for (const auto& box : platform::testing::messageBoxes()) qtest::writeAll(out, qtest::narrow(box.text) + "\n");
+        return openModalDialog() == nullptr && IsWindowEnabled(main) ? 0 : 1;
+    });
+    EXPECT_EQ(child.signal, 0);
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "typed\nThe details of \"" + file +
+                                "\" could not be read: No more threads can be created in the system.\n");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Check Online: the address handed to the desktop's opener, which a recording script stands in for.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,50 @@ TEST_F(Online, WithoutAnOpenerTheWindowStaysAsItWas)
     EXPECT_TRUE(IsWindowEnabled(main_));
     EXPECT_TRUE(IsWindowVisible(main_));
     EXPECT_TRUE(qtest::pump());
+}
+
+// Whether a browser could be started is told: a box when the opener is missing or fails within
+// its moment, none when it opened the page or still runs (a browser it waits for).
+TEST_F(Online, SaysWhenNoBrowserCouldBeStarted)
+{
+    struct Case {
+        const char* name;
+        const char* script;  // the opener; null for none on PATH
+        bool told;
+    };
+    const Case cases[] = {
+        {"no opener", nullptr, true},
+        {"the opener finds no browser", "#!/bin/sh\nexit 3\n", true},
+        {"the browser fails to start", "#!/bin/sh\nsleep 0.3\nexit 4\n", true},
+        {"the opener hangs", "#!/bin/sh\necho $$ > hung.pid\nexec sleep 30 </dev/null >/dev/null 2>&1\n", false},
+        {"the page opens", "#!/bin/sh\nexit 0\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.script != nullptr) {
+            std::string script = c.script;
+            script.insert(script.find('\n') + 1, "cd '" + dir_.file("bin") + "'\n");
+            const std::string opener = dir_.write("bin/xdg-open", script);
+            ASSERT_EQ(chmod(opener.c_str(), 0755), 0);
+            openerFirstOnPath();
+        } else {
+            setenv("PATH", dir_.file("empty").c_str(), 1);
+        }
+        platform::testing::clearMessageBoxes();
+        SendMessageW(main_, WM_COMMAND, MAKEWPARAM(IDC_CHECK_ONLINE, BN_CLICKED), 0);
+        const auto& boxes = platform::testing::messageBoxes();
+        if (!c.told) {
+            EXPECT_TRUE(boxes.empty());
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, L"The report page could not be opened in a web browser: No program is set up to open this.");
+        EXPECT_EQ(boxes[0].owner, main_);
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    }
+    const std::string hung = qtest::readFile(dir_.file("bin/hung.pid"));
+    ASSERT_FALSE(hung.empty());
+    kill(std::stoi(hung), SIGKILL);
 }
 
 }  // namespace

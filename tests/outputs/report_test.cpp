@@ -193,6 +193,72 @@ TEST_F(Report, PathFieldIsWrittenAsUtf8CutToWholeCharacters)
     }
 }
 
+// A control character in an entry's text (a Linux name may hold any but '/' and NUL) is written
+// as '?', so the report has exactly the lines its entries make; the path field keeps the name.
+TEST_F(Report, ControlCharactersInAnEntryBecomeQuestionMarks)
+{
+    struct Case {
+        std::wstring field;
+        std::string entry;
+    };
+    const Case cases[] = {
+        {L"/x/x.bin\nMD5: 00000000000000000000000000000000", "/x/x.bin?MD5: 00000000000000000000000000000000"},
+        {L"/x/a\rb\r\n", "/x/a?b??"},
+        {L"/x/\x01tab\there\x1f", "/x/?tab?here?"},
+        {L"/x/del\x7f.bin", "/x/del?.bin"},
+        // The first and last characters that are not controls stay, and so does what lies beyond ASCII.
+        {L"/x/ ~\x80\u00e9\u2028", "/x/ ~\xc2\x80\xc3\xa9\xe2\x80\xa8"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SetDlgItemTextW(main_, IDC_PATH, c.field.c_str());
+        const std::string target = dir_.file("controls" + std::to_string(n++));
+        ASSERT_EQ(saveAs(target), TRUE);
+        const std::string report = qtest::readFile(target);
+        const std::string expected = kHeader + "\nFile Name: " + c.entry + "\nFile Size: ";
+        EXPECT_EQ(report.substr(0, expected.size()), expected) << n;
+        EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 12) << n;
+        EXPECT_EQ(report.find('\r'), std::string::npos) << n;
+        EXPECT_EQ(qtest::itemText(main_, IDC_PATH), c.field) << n;
+    }
+}
+
+// The forged line of a file named to look like a second MD5 entry, chosen with Select.
+TEST_F(Report, AFileNamedLikeAReportLineGivesOneMd5Line)
+{
+    const std::string forged = "x.bin\nMD5: 00000000000000000000000000000000";
+    const std::string path = dir_.write(forged, "abc");
+    scriptFileChoice(qtest::wide(path));
+    SendMessageW(main_, WM_COMMAND, MAKEWPARAM(IDC_SELECT, BN_CLICKED), 0);
+    const std::string target = dir_.file("report.txt");
+    ASSERT_EQ(saveAs(target), TRUE);
+    std::string masked = path;
+    std::replace(masked.begin(), masked.end(), '\n', '?');
+    std::string expected = abcReport(masked);
+    expected.replace(expected.find("File Ext: txt"), 13, "File Ext: 000");
+    EXPECT_EQ(qtest::readFile(target), expected);
+}
+
+// A name too long for the 260-character buffer, chosen in the save dialog, gets the box that a
+// typed one gets and changes nothing.
+TEST_F(Report, ANameTooLongForTheBufferIsRefusedWithABox)
+{
+    const std::string folder = dir_.file(std::string(200, 'd'));
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    for (size_t length : {size_t(MAX_PATH), size_t(400)}) {
+        const std::string target = folder + "/" + std::string(length - folder.size() - 1, 'r');
+        ASSERT_EQ(target.size(), length);
+        platform::testing::clearMessageBoxes();
+        EXPECT_EQ(saveAs(target), 0) << length;
+        const auto& boxes = platform::testing::messageBoxes();
+        ASSERT_EQ(boxes.size(), 1u) << length;
+        EXPECT_EQ(boxes[0].text, L"The report could not be saved: File name too long.");
+        EXPECT_EQ(boxes[0].owner, g_mainDialog);
+        EXPECT_EQ(boxes[0].type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_TRUE(qtest::namesIn(folder).empty()) << length;
+    }
+}
+
 // A step of the save that fails leaves the target as it was and nothing beside it. A new name is
 // moved into place, an existing file replaced: each fault hits the saves that take its step.
 TEST_F(Report, FailingStepLeavesNoReportAndKeepsTheOldFile)
@@ -575,6 +641,49 @@ TEST_F(Report, ABindMountedFileIsWrittenInPlace)
     EXPECT_EQ(qtest::readFile(source), abcReport(abc));
     EXPECT_EQ(qtest::readFile(target), kOldContent);
     EXPECT_EQ(qtest::namesIn(dir_.path()), (std::set<std::string>{"abc.txt", "report.txt", "source.txt"}));
+}
+
+// The box names the reason the system has: a read-only mount is write protected, whether the
+// report would replace a file there or be a new one, and /proc takes no report (as root the
+// folder refuses the new name and the file the bytes; as anyone else the file is not writable).
+TEST_F(Report, TheBoxSaysWhyTheFileSystemRefusedTheReport)
+{
+    const std::string mountPoint = dir_.file("mounted");
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0755), 0);
+    const auto child = qtest::runInChild([&](int out) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("none", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+            return 77;
+        qtest::TempDir::writeTo(mountPoint + "/old.txt", kOldContent);
+        if (mount(nullptr, mountPoint.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) return 77;
+        for (const char* name : {"/old.txt", "/new.txt"}) {
+            platform::testing::clearMessageBoxes();
+            const BOOL saved = saveAs(mountPoint + name);
+            for (const auto& box : platform::testing::messageBoxes()) qtest::writeAll(out, qtest::narrow(box.text) + "\n");
+            if (saved) return 1;
+        }
+        return 0;
+    });
+    if (child.exitCode == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(child.exitCode, 0);
+    EXPECT_EQ(child.output, "The report could not be saved to \"" + mountPoint + "/old.txt\": The media is write protected.\n"
+                            "The report could not be saved to \"" + mountPoint + "/new.txt\": The media is write protected.\n");
+
+    struct Case {
+        bool asNobody;
+        std::string reason;
+    };
+    const Case cases[] = {{false, "Input/output error."}, {true, "Permission denied."}};
+    for (const Case& c : cases) {
+        const auto proc = qtest::runInChild([&](int out) {
+            if (c.asNobody && !qtest::becomeNobody()) return 100;
+            const BOOL saved = saveAs("/proc/version");
+            for (const auto& box : platform::testing::messageBoxes()) qtest::writeAll(out, qtest::narrow(box.text) + "\n");
+            return saved ? 1 : 0;
+        });
+        EXPECT_EQ(proc.exitCode, 0) << c.asNobody;
+        EXPECT_EQ(proc.output, "The report could not be saved to \"/proc/version\": " + c.reason + "\n") << c.asNobody;
+    }
 }
 
 // The new file takes over the old one's extended attributes (here a user attribute and an ACL),

@@ -1,6 +1,7 @@
 // What the loader gives from the linked .res is the program's interface as its definition fixes it:
 // the three dialog templates control by control, the menu, the accelerators, the strings, the
-// banner, the icons, the version record and the manifest.
+// banner, the icons, the version record and the manifest. The tables give the identifiers by the
+// numbers that the resource script must have, with their names beside them.
 #include <gtest/gtest.h>
 
 #include <cwctype>
@@ -8,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "resources/resource.h"
+#include "decoders.h"
 #include "user32/internal.h"
 #include "user32/resfile.h"
 
@@ -61,7 +62,7 @@ struct WantDialog {
 
 const std::vector<WantDialog>& definition() {
     static const std::vector<WantDialog> dialogs = {
-        {IDD_MAIN, L"Free Quintarrow", 309, 256, 400,
+        {129 /* IDD_MAIN */, L"Free Quintarrow", 309, 256, 400,
          {{2, Kind::Push, L"Exit", 246, 233, 50, 12},
           {1000, Kind::Push, L"Select", 246, 92, 50, 12},
           {1001, Kind::PathEdit, L"", 15, 92, 220, 12},
@@ -97,7 +98,7 @@ const std::vector<WantDialog>& definition() {
           {1111, Kind::Mark, L"", 289, 198, 11, 10},
           {1112, Kind::Mark, L"", 289, 216, 11, 10}},
          {2, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014}},
-        {IDD_DETAILS, L"Quintarrow - File Details", 309, 219, 400,
+        {130 /* IDD_DETAILS */, L"Quintarrow - File Details", 309, 219, 400,
          {{1, Kind::DefPush, L"OK", 252, 198, 50, 14},
           {-1, Kind::GroupBox, L"File Time (24H):", 6, 125, 296, 44},
           {-1, Kind::GroupBox, L"File Attributes: ", 6, 173, 296, 39},
@@ -124,7 +125,7 @@ const std::vector<WantDialog>& definition() {
           {1021, Kind::AttributeBox, L"Normal.", 133, 196, 41, 10},
           {-1, Kind::Banner, nullptr, 8, 8, 293, 63}},
          {1, 1001, 1006, 1007, 1008, 1009, 1010}},
-        {IDD_ABOUT, L"About Quintarrow", 309, 173, 0,
+        {103 /* IDD_ABOUT */, L"About Quintarrow", 309, 173, 0,
          {{-1, Kind::Label, L"Quintarrow, Version 1.0.0.2", 105, 83, 98, 8, SS_NOPREFIX},
           {-1, Kind::Label, nullptr, 77, 134, 155, 8},
           {1, Kind::DefPush, L"OK", 130, 152, 50, 14, WS_GROUP},
@@ -133,11 +134,11 @@ const std::vector<WantDialog>& definition() {
           {-1, Kind::Banner, nullptr, 8, 8, 293, 63}},
          {1}},
         // The progress of a long Select, centred on its owner.
-        {IDD_PROGRESS, L"Quintarrow - Analysing", 220, 62, 400,
-         {{IDC_PROGRESS_TEXT, Kind::Label, L"0 of 0 MiB", 7, 7, 206, 8, SS_NOPREFIX},
-          {IDC_PROGRESS_BAR, Kind::ProgressBar, L"", 7, 19, 206, 12},
-          {IDCANCEL, Kind::Push, L"Cancel", 163, 41, 50, 14}},
-         {IDCANCEL},
+        {132 /* IDD_PROGRESS */, L"Quintarrow - Analysing", 220, 62, 400,
+         {{1030 /* IDC_PROGRESS_TEXT */, Kind::Label, L"0 of 0 MiB", 7, 7, 206, 8, SS_NOPREFIX},
+          {1031 /* IDC_PROGRESS_BAR */, Kind::ProgressBar, L"", 7, 19, 206, 12},
+          {2 /* IDCANCEL */, Kind::Push, L"Cancel", 163, 41, 50, 14}},
+         {2 /* IDCANCEL */},
          DS_CENTER},
     };
     return dialogs;
@@ -192,7 +193,7 @@ TEST(Loader, DialogTemplatesAreTheDefinitionsControlByControl) {
             EXPECT_EQ(c.cy, w.cy);
             EXPECT_EQ(c.creationDataSize, 0);
             if (w.kind == Kind::Banner) {
-                EXPECT_EQ(c.textOrdinal, IDB_BANNER) << "the banner names its bitmap by number";
+                EXPECT_EQ(c.textOrdinal, 131 /* IDB_BANNER */) << "the banner names its bitmap by number";
                 EXPECT_EQ(std::wstring(c.text), L"");
             } else {
                 EXPECT_EQ(c.textOrdinal, 0);
@@ -203,30 +204,31 @@ TEST(Loader, DialogTemplatesAreTheDefinitionsControlByControl) {
         }
         EXPECT_EQ(tabOrder, want.tabOrder);
     }
-    EXPECT_EQ(res::kModule.dialogCount, definition().size());
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 5 /* RT_DIALOG */).size(), definition().size());
 }
 
 TEST(Loader, TheFrameMenuHasFileExitAndHelpAbout) {
-    ASSERT_EQ(res::kModule.menuCount, 1u);
-    const res::Menu& m = res::kModule.menus[0];
-    EXPECT_EQ(m.id, IDR_FRAME);
+    const res::ResFile& file = res::programResources();
+    ASSERT_EQ(restest::numbersOf(file, 4 /* RT_MENU */), std::vector<WORD>{109 /* IDR_FRAME */});
+    const std::vector<restest::MenuItem> m = restest::decodeMenu(*file.find(MAKEINTRESOURCEW(4), MAKEINTRESOURCEW(109)));
     struct Item {
         const wchar_t* text;
         WORD id;
         BYTE depth;
         BYTE popup;
     };
-    const Item want[] = {{L"&File", 0, 0, 1}, {L"E&xit", IDM_QUIT, 1, 0}, {L"&Help", 0, 0, 1}, {L"&About ...", IDM_SHOW_ABOUT, 1, 0}};
-    ASSERT_EQ(m.count, std::size(want));
-    for (size_t i = 0; i < m.count; ++i) {
+    const Item want[] = {{L"&File", 0, 0, 1},
+                         {L"E&xit", 105 /* IDM_QUIT */, 1, 0},
+                         {L"&Help", 0, 0, 1},
+                         {L"&About ...", 104 /* IDM_SHOW_ABOUT */, 1, 0}};
+    ASSERT_EQ(m.size(), std::size(want));
+    for (size_t i = 0; i < m.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(std::wstring(m.items[i].text), want[i].text);
-        EXPECT_EQ(m.items[i].id, want[i].id);
-        EXPECT_EQ(m.items[i].depth, want[i].depth);
-        EXPECT_EQ(m.items[i].popup, want[i].popup);
+        EXPECT_EQ(m[i].text, want[i].text);
+        EXPECT_EQ(m[i].id, want[i].id);
+        EXPECT_EQ(m[i].depth, want[i].depth);
+        EXPECT_EQ(m[i].popup, want[i].popup);
     }
-    EXPECT_EQ(IDM_SHOW_ABOUT, 104);
-    EXPECT_EQ(IDM_QUIT, 105);
 }
 
 // A window that keeps the commands it is sent.
@@ -238,16 +240,18 @@ LRESULT CALLBACK CommandsWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
 
 // The main dialog's own keys: each a virtual key, with Ctrl but for F1, sending its command.
 TEST(Loader, TheMainDialogsKeysSendItsCommands) {
-    ASSERT_EQ(res::kModule.acceleratorCount, 2u);
-    const res::AccelTable& t = res::kModule.accelerators[1];
-    EXPECT_EQ(t.id, IDR_MAIN_KEYS);
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 9 /* RT_ACCELERATOR */),
+              (std::vector<WORD>{109 /* IDR_FRAME */, 132 /* IDR_MAIN_KEYS */}));
+    const res::AccelTable* table = res::programResources().accelerators(MAKEINTRESOURCEW(132));
+    ASSERT_NE(table, nullptr);
+    const res::AccelTable& t = *table;
     const struct {
         WORD key;
         BYTE flags;
         WORD command;
-    } expected[] = {{'O', FVIRTKEY | FCONTROL, IDC_SELECT},     {'S', FVIRTKEY | FCONTROL, IDC_SAVE_AS},
-                    {'L', FVIRTKEY | FCONTROL, IDC_CHECK_ONLINE}, {'D', FVIRTKEY | FCONTROL, IDC_DETAILS},
-                    {VK_F1, FVIRTKEY, IDC_ABOUT},                {'Q', FVIRTKEY | FCONTROL, IDCANCEL}};
+    } expected[] = {{'O', FVIRTKEY | FCONTROL, 1000 /* IDC_SELECT */},    {'S', FVIRTKEY | FCONTROL, 1003 /* IDC_SAVE_AS */},
+                    {'L', FVIRTKEY | FCONTROL, 1004 /* IDC_CHECK_ONLINE */}, {'D', FVIRTKEY | FCONTROL, 1005 /* IDC_DETAILS */},
+                    {VK_F1, FVIRTKEY, 1002 /* IDC_ABOUT */},               {'Q', FVIRTKEY | FCONTROL, 2 /* IDCANCEL */}};
     ASSERT_EQ(t.count, std::size(expected));
     for (size_t i = 0; i < t.count; ++i) {
         EXPECT_EQ(t.entries[i].key, expected[i].key) << i;
@@ -257,13 +261,13 @@ TEST(Loader, TheMainDialogsKeysSendItsCommands) {
 }
 
 TEST(Loader, AltQuestionMarkAndAltSlashReachTheAboutCommand) {
-    ASSERT_EQ(res::kModule.acceleratorCount, 2u);
-    const res::AccelTable& t = res::kModule.accelerators[0];
-    EXPECT_EQ(t.id, IDR_FRAME);
+    const res::AccelTable* table = res::programResources().accelerators(MAKEINTRESOURCEW(109 /* IDR_FRAME */));
+    ASSERT_NE(table, nullptr);
+    const res::AccelTable& t = *table;
     ASSERT_EQ(t.count, 2u);
     for (size_t i = 0; i < t.count; ++i) {
         EXPECT_EQ(t.entries[i].fVirt, FALT) << "a character with Alt, not a virtual key";
-        EXPECT_EQ(t.entries[i].cmd, IDM_SHOW_ABOUT);
+        EXPECT_EQ(t.entries[i].cmd, 104 /* IDM_SHOW_ABOUT */);
     }
     EXPECT_EQ(t.entries[0].key, '?');
     EXPECT_EQ(t.entries[1].key, '/');
@@ -277,47 +281,47 @@ TEST(Loader, AltQuestionMarkAndAltSlashReachTheAboutCommand) {
     HWND window = CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
                                   user32::moduleInstance(), nullptr);
     ASSERT_NE(window, nullptr);
-    HACCEL table = LoadAcceleratorsW(user32::moduleInstance(), MAKEINTRESOURCEW(IDR_FRAME));
-    ASSERT_NE(table, nullptr);
+    HACCEL keys = LoadAcceleratorsW(user32::moduleInstance(), MAKEINTRESOURCEW(109 /* IDR_FRAME */));
+    ASSERT_NE(keys, nullptr);
     g_commands.clear();
     for (wchar_t ch : {L'?', L'/'}) {
         MSG msg{window, WM_SYSCHAR, static_cast<WPARAM>(ch), LPARAM{1} << 29, 0, {}};
-        EXPECT_EQ(TranslateAcceleratorW(window, table, &msg), 1);
+        EXPECT_EQ(TranslateAcceleratorW(window, keys, &msg), 1);
     }
-    EXPECT_EQ(g_commands, (std::vector<WORD>{IDM_SHOW_ABOUT, IDM_SHOW_ABOUT}));
+    EXPECT_EQ(g_commands, (std::vector<WORD>{104, 104}));  // IDM_SHOW_ABOUT
     DestroyWindow(window);
 }
 
 TEST(Loader, TheStringTableHoldsTheTitleAndTheFrameClassOnly) {
     wchar_t buffer[64];
-    EXPECT_EQ(LoadStringW(user32::moduleInstance(), IDS_TITLE, buffer, 64), 10);
+    EXPECT_EQ(LoadStringW(user32::moduleInstance(), 103 /* IDS_TITLE */, buffer, 64), 10);
     EXPECT_EQ(std::wstring(buffer), L"Quintarrow");
-    EXPECT_EQ(LoadStringW(user32::moduleInstance(), IDS_FRAME_CLASS, buffer, 64), 10);
+    EXPECT_EQ(LoadStringW(user32::moduleInstance(), 109 /* IDS_FRAME_CLASS */, buffer, 64), 10);
     EXPECT_EQ(std::wstring(buffer), L"QUINTARROW");
-    EXPECT_EQ(res::kModule.stringCount, 2u);
-    EXPECT_EQ(IDS_TITLE, 103);
-    EXPECT_EQ(IDS_FRAME_CLASS, 109);
+    EXPECT_EQ(restest::stringsOf(res::programResources()).size(), 2u);
 }
 
 TEST(Loader, TheBannerIs440By103AndBothIconGroupsLoad) {
     int w = 0, h = 0;
-    ASSERT_TRUE(user32::bitmapSize(IDB_BANNER, w, h));
+    ASSERT_TRUE(user32::bitmapSize(131 /* IDB_BANNER */, w, h));
     EXPECT_EQ(w, 440);
     EXPECT_EQ(h, 103);
-    for (WORD id : {IDI_APP_LARGE, IDI_APP_SMALL, IDI_MARK_MATCH, IDI_MARK_DIFFER}) {
+    for (WORD id : {107 /* IDI_APP_LARGE */, 108 /* IDI_APP_SMALL */, 133 /* IDI_MARK_MATCH */, 134 /* IDI_MARK_DIFFER */}) {
         HICON icon = LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(id));
         ASSERT_NE(icon, nullptr) << id;
         EXPECT_NE(user32::iconBlob(icon), nullptr) << id;
     }
-    // The program's own icon is still the lowest-numbered group, which the program file shows.
-    EXPECT_EQ(res::kModule.iconGroupCount, 4u);
-    for (size_t i = 0; i < res::kModule.iconGroupCount; ++i) EXPECT_GE(res::kModule.iconGroups[i].id, IDI_APP_LARGE);
-    EXPECT_EQ(res::kModule.bitmapCount, 1u);
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 14 /* RT_GROUP_ICON */), (std::vector<WORD>{107, 108, 133, 134}));
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 2 /* RT_BITMAP */), std::vector<WORD>{131});
+    EXPECT_EQ(res::programResources().firstIconGroup(), user32::iconBlob(LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(107))))
+        << "the lowest number is the program file's icon";
 }
 
 TEST(Loader, TheVersionRecordIs1002InUsEnglish) {
-    const res::VersionInfo* v = res::kModule.version;
-    ASSERT_NE(v, nullptr);
+    const res::Entry* record = res::programResources().find(MAKEINTRESOURCEW(16 /* RT_VERSION */), MAKEINTRESOURCEW(1));
+    ASSERT_NE(record, nullptr);
+    const restest::VersionInfo decoded = restest::decodeVersion(*record);
+    const restest::VersionInfo* v = &decoded;
     const WORD version[4] = {1, 0, 0, 2};
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(v->fileVersion[i], version[i]);
@@ -328,7 +332,7 @@ TEST(Loader, TheVersionRecordIs1002InUsEnglish) {
     EXPECT_EQ(v->fileOS, DWORD(VOS_NT_WINDOWS32));
     EXPECT_EQ(v->fileType, DWORD(VFT_UNKNOWN));
     EXPECT_EQ(v->fileSubtype, 0u);
-    EXPECT_EQ(std::wstring(v->blockName), L"040904b0");
+    EXPECT_EQ(v->blockName, L"040904b0");
     EXPECT_EQ(v->translationLanguage, 1033);
     EXPECT_EQ(v->translationCodePage, 1200);
 
@@ -344,22 +348,22 @@ TEST(Loader, TheVersionRecordIs1002InUsEnglish) {
                           {L"OriginalFilename", L"Quintarrow.EXE"},
                           {L"ProductName", L"Quintarrow"},
                           {L"ProductVersion", L"1.0.0.2"}};
-    ASSERT_EQ(v->stringCount, std::size(want));
+    ASSERT_EQ(v->strings.size(), std::size(want));
     for (const Value& w : want) {
         SCOPED_TRACE(testing::Message() << w.key);
-        const res::VersionString* found = nullptr;
-        for (size_t i = 0; i < v->stringCount; ++i)
-            if (std::wstring(v->strings[i].key) == w.key) found = &v->strings[i];
+        const std::pair<std::wstring, std::wstring>* found = nullptr;
+        for (const auto& entry : v->strings)
+            if (entry.first == w.key) found = &entry;
         ASSERT_NE(found, nullptr);
-        if (w.value != nullptr) EXPECT_EQ(std::wstring(found->value), w.value);
-        else EXPECT_NE(std::wstring(found->value), L"");
+        if (w.value != nullptr) EXPECT_EQ(found->second, w.value);
+        else EXPECT_NE(found->second, L"");
     }
 }
 
 TEST(Loader, TheManifestAsksToRunAsInvokerAndNothingElse) {
-    const res::Blob* m = res::kModule.manifest;
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 24 /* RT_MANIFEST */), std::vector<WORD>{1});
+    const res::Entry* m = res::programResources().find(MAKEINTRESOURCEW(24), MAKEINTRESOURCEW(1));
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(m->id, 1);
     const std::string xml(reinterpret_cast<const char*>(m->data), m->size);
     EXPECT_NE(xml.find("manifestVersion=\"1.0\""), std::string::npos);
     EXPECT_NE(xml.find("<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\""), std::string::npos) << xml;
@@ -370,7 +374,12 @@ TEST(Loader, EveryResourceIsInUsEnglish) {
     const auto entries = res::programResources().entries();
     ASSERT_FALSE(entries.empty());
     for (const res::Entry& e : entries) EXPECT_EQ(e.language, 1033) << "type " << e.typeOrdinal << ", name " << e.nameOrdinal;
-    EXPECT_EQ(res::kModule.language, 1033);
+}
+
+// The loaders decode a resource when it is first asked for: none of the program's may be malformed.
+TEST(Loader, EveryResourceDecodes) {
+    std::string why;
+    EXPECT_TRUE(restest::decodesWhole(res::programResources(), why)) << why;
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "user32/resfile.h"
-#include "resources/resource.h"
 
 namespace {
 
@@ -24,15 +23,8 @@ int32_t s32(const unsigned char* p) {
     return s;
 }
 
-const res::Blob* find(const res::Blob* list, size_t count, WORD id) {
-    for (size_t i = 0; i < count; ++i)
-        if (list[i].id == id) return &list[i];
-    return nullptr;
-}
-
 TEST(Pictures, BannerIs440By103TrueColourBottomUp) {
-    ASSERT_EQ(res::kModule.bitmapCount, 1u);
-    const res::Blob* b = find(res::kModule.bitmaps, res::kModule.bitmapCount, IDB_BANNER);
+    const res::Blob* b = res::programResources().bitmap(MAKEINTRESOURCEW(131 /* IDB_BANNER */));
     ASSERT_NE(b, nullptr);
     ASSERT_GE(b->size, 54u);
     const unsigned char* p = b->data;
@@ -61,8 +53,8 @@ TEST(Pictures, BannerIs440By103TrueColourBottomUp) {
 }
 
 TEST(Pictures, IconGroupsHold32By32At4And8BitsWithMasks) {
-    const res::Blob* large = find(res::kModule.iconGroups, res::kModule.iconGroupCount, IDI_APP_LARGE);
-    const res::Blob* small = find(res::kModule.iconGroups, res::kModule.iconGroupCount, IDI_APP_SMALL);
+    const res::Blob* large = res::programResources().iconGroup(MAKEINTRESOURCEW(107 /* IDI_APP_LARGE */));
+    const res::Blob* small = res::programResources().iconGroup(MAKEINTRESOURCEW(108 /* IDI_APP_SMALL */));
     ASSERT_NE(large, nullptr);
     ASSERT_NE(small, nullptr);
     ASSERT_EQ(large->size, small->size);
@@ -118,9 +110,9 @@ TEST(Pictures, IconGroupsHold32By32At4And8BitsWithMasks) {
 // The verdict marks: a 16-pixel image for the small icon size and a 32-pixel one for twice that,
 // 32 bits with alpha, a green disc for a match and a red one for a difference.
 TEST(Pictures, TheMarksHoldA16And32PixelImageInTheirColours) {
-    for (WORD id : {IDI_MARK_MATCH, IDI_MARK_DIFFER}) {
+    for (WORD id : {WORD(133) /* IDI_MARK_MATCH */, WORD(134) /* IDI_MARK_DIFFER */}) {
         SCOPED_TRACE(id);
-        const res::Blob* mark = find(res::kModule.iconGroups, res::kModule.iconGroupCount, id);
+        const res::Blob* mark = res::programResources().iconGroup(MAKEINTRESOURCEW(id));
         ASSERT_NE(mark, nullptr);
         QByteArray bytes(reinterpret_cast<const char*>(mark->data), static_cast<qsizetype>(mark->size));
         QBuffer buffer(&bytes);
@@ -134,7 +126,7 @@ TEST(Pictures, TheMarksHoldA16And32PixelImageInTheirColours) {
             EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "transparent around the disc";
             const QRgb disc = image.pixel(n / 2, n / 8 + 1);  // on the disc, above the tick or cross
             EXPECT_EQ(qAlpha(disc), 255);
-            if (id == IDI_MARK_MATCH)
+            if (id == 133)
                 EXPECT_GT(qGreen(disc), 2 * qRed(disc));
             else
                 EXPECT_GT(qRed(disc), 2 * qGreen(disc));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "decoders.h"
 #include "user32/resfile.h"
 
 namespace {
@@ -128,9 +129,8 @@ TEST_F(Forms, AnExtendedTemplateWithMenuClassHelpIdsAndCreationData) {
 }
 
 TEST_F(Forms, MenusFlattenInDocumentOrderWithTheirDepth) {
-    ASSERT_EQ(file.module().menuCount, 1u);
-    const res::Menu& m = file.module().menus[0];
-    EXPECT_EQ(m.id, 7);
+    ASSERT_EQ(restest::numbersOf(file, 4), std::vector<WORD>{7});
+    const std::vector<restest::MenuItem> m = restest::decodeMenu(*file.find(MAKEINTRESOURCEW(4), MAKEINTRESOURCEW(7)));
     struct Item {
         const wchar_t* text;
         WORD id;
@@ -140,26 +140,22 @@ TEST_F(Forms, MenusFlattenInDocumentOrderWithTheirDepth) {
     };
     const Item want[] = {{L"&A", 0, 0, 1, 0x10},  {L"One", 10, 1, 0, 0},  {L"", 0, 1, 0, 0}, {L"Sub", 0, 1, 1, 0x10},
                          {L"Deep", 11, 2, 0, 0x01}, {L"Last", 12, 1, 0, 0}, {L"Top", 13, 0, 0, 0}};
-    ASSERT_EQ(m.count, std::size(want));
-    for (size_t i = 0; i < m.count; ++i) {
+    ASSERT_EQ(m.size(), std::size(want));
+    for (size_t i = 0; i < m.size(); ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(std::wstring(m.items[i].text), want[i].text);
-        EXPECT_EQ(m.items[i].id, want[i].id);
-        EXPECT_EQ(m.items[i].depth, want[i].depth);
-        EXPECT_EQ(m.items[i].popup, want[i].popup);
-        EXPECT_EQ(m.items[i].flags, want[i].flags);
+        EXPECT_EQ(m[i].text, want[i].text);
+        EXPECT_EQ(m[i].id, want[i].id);
+        EXPECT_EQ(m[i].depth, want[i].depth);
+        EXPECT_EQ(m[i].popup, want[i].popup);
+        EXPECT_EQ(m[i].flags, want[i].flags);
     }
 }
 
 TEST_F(Forms, StringsComeOutOfTheirBundlesByNumber) {
-    const res::Module& m = file.module();
-    ASSERT_EQ(m.stringCount, 3u);
-    EXPECT_EQ(m.strings[0].id, 1);
-    EXPECT_EQ(std::wstring(m.strings[0].text), L"one");
-    EXPECT_EQ(m.strings[1].id, 17);
-    EXPECT_EQ(std::wstring(m.strings[1].text), L"seventeen");
-    EXPECT_EQ(m.strings[2].id, 65535);
-    EXPECT_EQ(std::wstring(m.strings[2].text), L"last");
+    const std::vector<std::pair<WORD, std::wstring>> want = {{1, L"one"}, {17, L"seventeen"}, {65535, L"last"}};
+    EXPECT_EQ(restest::stringsOf(file), want);
+    EXPECT_EQ(file.string(0), nullptr) << "an empty string of a bundle is no string";
+    EXPECT_EQ(file.string(65536), nullptr);
 }
 
 // Record ends of an image the reader took: where a shorter image is still whole (the last record's
@@ -184,7 +180,8 @@ TEST(ResFile, AnImageCutAnywhereButBetweenRecordsIsRefused) {
         ASSERT_EQ(file.load(cut), between) << "cut to " << n << " bytes: " << file.error();
         if (!between) {
             EXPECT_FALSE(file.error().empty());
-            EXPECT_EQ(file.module().dialogCount + file.module().stringCount, 0u) << "a refused image gives nothing";
+            EXPECT_TRUE(file.entries().empty()) << "a refused image gives nothing";
+            EXPECT_EQ(file.dialog(MAKEINTRESOURCEW(2)), nullptr);
         }
     }
 }
@@ -213,8 +210,11 @@ TEST(ResFile, NoByteChangedAnywhereMakesTheReaderReadOutOfBounds) {
             Bytes changed = forms();
             changed[i] = v;
             res::ResFile file;
+            std::string why;
             if (!file.load(changed)) {
                 EXPECT_FALSE(file.error().empty());
+            } else if (!restest::decodesWhole(file, why)) {
+                EXPECT_FALSE(why.empty());
             }
         }
     }
@@ -283,17 +283,36 @@ TEST(ResFile, MalformedResourcesAreRefused) {
          image(5, 1, words({0, 0, 0, 0, 1, 0, 0, 9, 9, 0, 0, 0, /* item */ 0, 0x5000, 0, 0, 0, 0, 1, 1, 5, 0xFFFF, 0x99, 0, 0}))},
         {"a menu whose drop-down never ends", image(4, 1, words({0, 0, 0x10, 'A', 0, 0, 1, 'B', 0}))},
         {"an extended menu", image(4, 1, words({1, 4, 0, 0}))},
-        {"a string bundle past the last", image(6, 4097, words({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}))},
         {"a string longer than its bundle", image(6, 1, words({5, 'a', 'b'}))},
         {"a bitmap with no bitmap header", image(2, 1, words({8, 0, 0, 0}))},
         {"a bitmap whose palette is larger than its depth allows", image(2, 1, bitmap)},
         {"a version record longer than its resource", image(16, 1, words({200, 0, 0, 'V', 0}))},
     };
     for (const Case& c : cases) {
+        // The records are sound: the resource is refused when it is asked for, and only it.
         res::ResFile file;
-        EXPECT_FALSE(file.load(c.image)) << c.what;
-        EXPECT_FALSE(file.error().empty()) << c.what;
+        ASSERT_TRUE(file.load(c.image)) << c.what << ": " << file.error();
+        std::string why;
+        EXPECT_FALSE(restest::decodesWhole(file, why)) << c.what;
+        EXPECT_FALSE(why.empty()) << c.what;
     }
+
+    // A malformed dialog leaves the table beside it as it is, and stays refused when asked again.
+    Bytes two = image(5, 1, words({1, 0xFFFF, 0, 0, 0, 0, 0, 0, 3, 0, 0, 9, 9, 0, 0, 0}));
+    putRecord(two, 9, 1, words({0x90, '?', 104, 0}));
+    res::ResFile file;
+    ASSERT_TRUE(file.load(two)) << file.error();
+    EXPECT_EQ(file.dialog(MAKEINTRESOURCEW(1)), nullptr);
+    EXPECT_NE(file.error().find("resource 1 of type 5"), std::string::npos) << file.error();
+    const res::AccelTable* keys = file.accelerators(MAKEINTRESOURCEW(1));
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(keys->count, 1u);
+    EXPECT_EQ(file.dialog(MAKEINTRESOURCEW(1)), nullptr);
+    // Nothing can ask for a string bundle past the last (its numbers are past 65535).
+    const Bytes past = image(6, 4097, words({1, 'a', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    res::ResFile pastTheLast;
+    ASSERT_TRUE(pastTheLast.load(past));
+    EXPECT_TRUE(restest::stringsOf(pastTheLast).empty());
 
     Bytes header = image(9, 1, words({0x90, '?', 104, 0}));
     ASSERT_TRUE(res::ResFile().load(header)) << "the hand-made image is sound before it is broken";
@@ -317,10 +336,11 @@ TEST(ResFile, ABitmapGetsTheFileHeaderThatPointsPastItsPalette) {
     putU16(bitmap, 4);  // 16 colours
     for (int i = 0; i < 6; ++i) putU32(bitmap, 0);
     bitmap.resize(40 + 16 * 4 + 4, 0x11);
+    const Bytes bytes = image(2, 5, bitmap);  // read when the bitmap is asked for: kept till then
     res::ResFile file;
-    ASSERT_TRUE(file.load(image(2, 5, bitmap))) << file.error();
-    ASSERT_EQ(file.module().bitmapCount, 1u);
-    const res::Blob& b = file.module().bitmaps[0];
+    ASSERT_TRUE(file.load(bytes)) << file.error();
+    ASSERT_NE(file.bitmap(MAKEINTRESOURCEW(5)), nullptr) << file.error();
+    const res::Blob& b = *file.bitmap(MAKEINTRESOURCEW(5));
     EXPECT_EQ(b.id, 5);
     ASSERT_EQ(b.size, 14 + bitmap.size());
     EXPECT_EQ(b.data[0], 'B');

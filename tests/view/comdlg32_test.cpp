@@ -159,6 +159,22 @@ TEST_F(FileDialogs, ThePathAndItsTerminatorMustFitTheBuffer) {
     EXPECT_EQ(std::wstring(buffer_), justFits);
 }
 
+// Far past the buffer, in either dialog: the same refusal, and a new name in the save dialog too.
+TEST_F(FileDialogs, APathFarPastTheBufferIsTooLongInBothDialogs) {
+    const std::string deep = "/" + std::string(200, 'a') + "/" + std::string(200, 'b');
+    std::filesystem::create_directories(folder_ + deep);
+    std::ofstream(folder_ + deep + "/file.bin") << "x";
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        wcscpy(buffer_, L"untouched");
+        OPENFILENAMEW ofn = request(L"All\0*.*\0", kBothRules);
+        platform::testing::scriptFileChoice(path(deep + (save ? "/new.txt" : "/file.bin")));
+        EXPECT_FALSE(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
+        EXPECT_EQ(CommDlgExtendedError(), DWORD(FNERR_BUFFERTOOSMALL));
+        EXPECT_STREQ(buffer_, L"untouched");
+    }
+}
+
 TEST_F(FileDialogs, MustExistRulesDecideWhichChoicesCount) {
     std::filesystem::create_directory(folder_ + "/sub");
     struct Case {

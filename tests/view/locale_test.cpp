@@ -8,6 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "files.h"
+#include "resources/resource.h"
 #include "user32/view.h"
 
 namespace {
@@ -31,8 +32,15 @@ TEST(Locale, TextsKeepTheirDecimalPointUnderTheUsersLocale) {
     view::install(view::makeQtBackend(argc, argv));
 
     const BYTE abc[] = {'a', 'b', 'c'};
+    const DATA_ANALYSER* entropy = nullptr;
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        if (row.field == IDC_ENTROPY) entropy = &row;
+    ASSERT_NE(entropy, nullptr);
+    ANALYSER_STATE state;
     WCHAR text[260] = {0};
-    ASSERT_TRUE(FormatEntropyText(abc, 3, text, 260));
+    ASSERT_EQ(BeginAnalyser(entropy, &state), 0u);
+    ASSERT_EQ(StepAnalyser(entropy, &state, abc, 3), 0u);
+    ASSERT_EQ(FinishAnalyser(entropy, &state, text, 260), 0u);
     EXPECT_STREQ(text, L"1.58");
 
     view::install(nullptr);

@@ -3,6 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 #include <QLabel>
+#include <QLineEdit>
+#include <QStringList>
+#include <algorithm>
+#include <vector>
 #include <QRegularExpression>
 #include <map>
 #include <string>
@@ -30,6 +34,8 @@ QAccessible::Role roleOf(const res::Control& c) {
     if (cls == "edit") return QAccessible::EditableText;
     if (cls == "static") {
         const DWORD type = c.style & SS_TYPEMASK;
+        // The verdict line (a line that ends in an ellipsis) is a status line.
+        if (type == SS_LEFTNOWORDWRAP && (c.style & SS_ENDELLIPSIS)) return QAccessible::StatusBar;
         return type == SS_BITMAP || type == 3 ? QAccessible::Graphic : QAccessible::StaticText;
     }
     if (cls == "msctls_progress32") return QAccessible::ProgressBar;
@@ -63,13 +69,28 @@ QAccessibleInterface* accessibleOf(HWND hwnd) {
     return w != nullptr ? QAccessible::queryAccessibleInterface(w) : nullptr;
 }
 
+// The field is labelled by one label, whose caption gives the field its name, and the label says
+// in turn that it labels the field.
+void expectLabelledBy(QAccessibleInterface* field, const QString& name) {
+    const auto labels = field->relations(QAccessible::Label);
+    ASSERT_EQ(labels.size(), 1);
+    QAccessibleInterface* label = labels[0].first;
+    EXPECT_EQ(labels[0].second, QAccessible::Label);
+    EXPECT_EQ(label->text(QAccessible::Name).remove(QRegularExpression("[\\s:]+$")), name);
+    bool labelsIt = false;
+    for (const auto& r : label->relations(QAccessible::Labelled)) labelsIt |= r.first == field && r.second == QAccessible::Labelled;
+    EXPECT_TRUE(labelsIt) << "the label does not say it labels the field";
+}
+
 using QtAccess = QtViewTest;
 
 TEST_F(QtAccess, EveryControlOfEveryTemplateHasItsRoleAndName) {
-    ASSERT_GT(res::kModule.dialogCount, 0u);
+    std::vector<WORD> dialogs;
+    for (const res::Entry& e : res::programResources().entries())
+        if (e.typeName.empty() && e.typeOrdinal == 5 && e.name.empty()) dialogs.push_back(e.nameOrdinal);  // RT_DIALOG
+    ASSERT_FALSE(dialogs.empty());
     size_t fieldsSeen = 0;
-    for (size_t d = 0; d < res::kModule.dialogCount; ++d) {
-        const WORD id = res::kModule.dialogs[d].id;
+    for (const WORD id : dialogs) {
         SCOPED_TRACE("dialog " + std::to_string(id));
         const res::Dialog* t = user32::findDialogTemplate(user32::moduleInstance(), MAKEINTRESOURCEW(id));
         ASSERT_NE(t, nullptr);
@@ -90,6 +111,13 @@ TEST_F(QtAccess, EveryControlOfEveryTemplateHasItsRoleAndName) {
             const QAccessible::Role role = roleOf(c);
             EXPECT_EQ(a->role(), role);
             const QString name = a->text(QAccessible::Name);
+            if (role == QAccessible::EditableText) {
+                // Read-only or editable as its style says, never both.
+                const bool readOnly = (c.style & ES_READONLY) != 0;
+                EXPECT_EQ(a->state().readOnly, readOnly);
+                EXPECT_EQ(a->state().editable, !readOnly);
+                expectLabelledBy(a, name);
+            }
             if (auto field = kFieldNames.find({id, c.id}); field != kFieldNames.end() && role == QAccessible::EditableText) {
                 EXPECT_EQ(name, field->second);
                 ++fieldsSeen;
@@ -141,6 +169,224 @@ TEST_F(QtAccess, ControlsMadeLaterAreNamedByTheirLabels) {
     EXPECT_EQ(accessibleOf(note)->role(), QAccessible::EditableText);
     EXPECT_EQ(accessibleOf(bar)->text(QAccessible::Name), "Progress");
     EXPECT_EQ(accessibleOf(bar)->role(), QAccessible::ProgressBar);
+    expectLabelledBy(accessibleOf(note), "Note");
+    expectLabelledBy(accessibleOf(bar), "Progress");
+    // The bar's value as the program sets it.
+    SendMessageW(bar, PBM_SETRANGE32, 0, 200);
+    SendMessageW(bar, PBM_SETPOS, 50, 0);
+    pump();
+    QAccessibleValueInterface* value = accessibleOf(bar)->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->currentValue().toInt(), 50);
+    EXPECT_EQ(value->maximumValue().toInt(), 200);
+    EXPECT_EQ(accessibleOf(bar)->text(QAccessible::Value), "25%");
+}
+
+// What a screen reader reads out of a window, child by child: a word for the role and the name.
+QStringList readOut(HWND window) {
+    QStringList out;
+    QAccessibleInterface* top = accessibleOf(window);
+    if (top == nullptr) return out;
+    for (int i = 0; i < top->childCount(); ++i) {
+        QAccessibleInterface* c = top->child(i);
+        if (c == nullptr) {
+            out << "(none)";
+            continue;
+        }
+        EXPECT_EQ(top->indexOfChild(c), i);
+        EXPECT_EQ(c->parent(), top);
+        if (c->state().invisible) continue;  // a hidden mark, which a screen reader passes over
+        const std::map<QAccessible::Role, QString> words = {
+            {QAccessible::Graphic, "picture"}, {QAccessible::Grouping, "group"}, {QAccessible::EditableText, "field"},
+            {QAccessible::PushButton, "button"}, {QAccessible::StaticText, "label"}, {QAccessible::CheckBox, "box"},
+            {QAccessible::StatusBar, "status"}};
+        const auto word = words.find(c->role());
+        out << (word != words.end() ? word->second : QString::number(c->role())) + " " + c->text(QAccessible::Name).trimmed();
+    }
+    return out;
+}
+
+// The controls are read as they stand on screen, row by row, each row from left to right; a
+// group box where its caption is.
+TEST_F(QtAccess, ControlsAreReadRowByRowAsOnScreen) {
+    const std::map<WORD, QStringList> expected = {
+        {IDD_MAIN,
+         {"picture Quintarrow", "status ", "group File To Hash", "field File To Hash", "button Select",
+          "label File Size:", "field File Size", "label File Ext:", "field File Ext",
+          "label CRC32:", "field CRC32", "label Entropy:", "field Entropy",
+          "label MD5:", "field MD5", "label SHA1:", "field SHA1", "label SHA256:", "field SHA256",
+          "label SHA384:", "field SHA384", "label SHA512:", "field SHA512",
+          "button File Details", "button Check Online", "button Save As...", "button About", "button Exit"}},
+        {IDD_DETAILS,
+         {"picture Quintarrow", "group General File Details", "label Name:", "field Name",
+          "label Size:", "field Size", "label Type:", "field Type",
+          "group File Time (24H)", "label Create Time:", "label Last Write Time:", "label Last Access Time:",
+          "field Create Time", "field Last Write Time", "field Last Access Time",
+          "group File Attributes", "box Read Only.", "box Compress.", "box Offline.", "box System File.",
+          "box Hidden.", "box Encrypted.", "box Normal.", "box Archive.", "button OK"}},
+    };
+    for (const auto& [id, order] : expected) {
+        SCOPED_TRACE("dialog " + std::to_string(id));
+        HWND dlg = createDialog(id);
+        ASSERT_NE(dlg, nullptr);
+        EXPECT_EQ(readOut(dlg), order);
+        DestroyWindow(dlg);
+        pump();
+    }
+}
+
+// A point finds the control drawn there, not the group box whose frame reaches round it, nor a
+// hidden control.
+TEST_F(QtAccess, APointFindsTheControlDrawnThere) {
+    HWND main = createDialog(IDD_MAIN);
+    QAccessibleInterface* top = accessibleOf(main);
+    HWND md5 = GetDlgItem(main, IDC_MD5);
+    const QPoint inField = accessibleOf(md5)->rect().center();
+    EXPECT_EQ(top->childAt(inField.x(), inField.y()), accessibleOf(md5));
+    // Between the MD5 and SHA-1 rows, inside the group box only.
+    const QRect sha1 = accessibleOf(GetDlgItem(main, IDC_SHA1))->rect();
+    const QPoint between(inField.x(), (accessibleOf(md5)->rect().bottom() + sha1.top()) / 2);
+    QAccessibleInterface* there = top->childAt(between.x(), between.y());
+    ASSERT_NE(there, nullptr);
+    EXPECT_EQ(there->role(), QAccessible::Grouping);
+    ShowWindow(md5, SW_HIDE);
+    pump();
+    EXPECT_EQ(top->childAt(inField.x(), inField.y())->role(), QAccessible::Grouping);
+}
+
+constexpr DWORD kIcon = 0x3;  // SS_ICON
+
+HWND makeControl(HWND dialog, const wchar_t* cls, DWORD style, const RECT& r, int id) {
+    return CreateWindowExW(0, cls, L"", WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
+                           r.bottom - r.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                           user32::moduleInstance(), nullptr);
+}
+
+RECT rectOf(HWND control) { return user32::find(control)->rect; }
+
+QString descriptionOf(HWND hwnd) { return accessibleOf(hwnd)->text(QAccessible::Description); }
+
+// An icon on a field's row, right of it, describes the field by its text while it is shown:
+// the nearest one, and only when no other field stands between them.
+TEST_F(QtAccess, AFieldIsDescribedByTheMarkRightOfIt) {
+    HWND main = createDialog(IDD_MAIN);
+    HWND crc = GetDlgItem(main, IDC_CRC32), entropy = GetDlgItem(main, IDC_ENTROPY), md5 = GetDlgItem(main, IDC_MD5);
+    const RECT c = rectOf(crc), e = rectOf(entropy);
+    HWND near = makeControl(main, L"STATIC", kIcon, {c.right + 2, c.top, c.right + 18, c.top + 16}, 2100);
+    HWND far = makeControl(main, L"STATIC", kIcon, {e.right + 2, e.top, e.right + 18, e.top + 16}, 2101);
+    ASSERT_NE(near, nullptr);
+    ASSERT_NE(far, nullptr);
+    pump();
+    SetWindowTextW(near, L"CRC-32 differs from the clipboard");
+    SetWindowTextW(far, L"far");
+    pump();
+    EXPECT_EQ(descriptionOf(crc), "CRC-32 differs from the clipboard");
+    EXPECT_EQ(descriptionOf(entropy), "far");
+    EXPECT_EQ(descriptionOf(md5), "");
+    // The mark is a picture named by its text, read right after its field.
+    EXPECT_EQ(accessibleOf(near)->role(), QAccessible::Graphic);
+    const QStringList order = readOut(main);
+    const qsizetype at = order.indexOf("field CRC32");
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(order.mid(at, 5), QStringList({"field CRC32", "picture CRC-32 differs from the clipboard", "label Entropy:",
+                                              "field Entropy", "picture far"}));
+
+    // Hidden, it describes nothing; and the far one is the entropy field's, not the CRC-32's.
+    ShowWindow(near, SW_HIDE);
+    pump();
+    EXPECT_EQ(descriptionOf(crc), "");
+    EXPECT_EQ(descriptionOf(entropy), "far");
+    ShowWindow(near, SW_SHOWNA);
+    pump();
+    EXPECT_EQ(descriptionOf(crc), "CRC-32 differs from the clipboard");
+}
+
+// A one-line status text that ends in an ellipsis is a polite live region (a status bar to
+// AT-SPI) whose name is its text as it changes (the announcement itself needs a bus: e2e).
+// Other labels stay labels.
+TEST_F(QtAccess, AStatusLineAnnouncesItsChanges) {
+    constexpr DWORD kNoWrap = 0xC, kEllipsis = 0x4000;  // SS_LEFTNOWORDWRAP, SS_ENDELLIPSIS
+    HWND main = createDialog(IDD_MAIN);
+    HWND line = makeControl(main, L"STATIC", kNoWrap | kEllipsis, {400, 10, 700, 24}, 2200);
+    HWND noWrap = makeControl(main, L"STATIC", kNoWrap, {400, 30, 700, 44}, 2201);
+    HWND ellipsis = makeControl(main, L"STATIC", SS_LEFT | kEllipsis, {400, 50, 700, 64}, 2202);
+    pump();
+    EXPECT_EQ(accessibleOf(line)->role(), QAccessible::StatusBar);
+    EXPECT_EQ(accessibleOf(noWrap)->role(), QAccessible::StaticText);
+    EXPECT_EQ(accessibleOf(ellipsis)->role(), QAccessible::StaticText);
+
+    SetWindowTextW(line, L"SHA-256 matches SHA256SUMS");
+    pump();
+    EXPECT_EQ(accessibleOf(line)->text(QAccessible::Name), "SHA-256 matches SHA256SUMS");
+    SetWindowTextW(line, L"");
+    pump();
+    EXPECT_EQ(accessibleOf(line)->text(QAccessible::Name), "");
+}
+
+// A screen reader reads a field's text, caret and selection as the model holds them, and finds
+// each character where it is drawn, also in a field scrolled sideways; it cannot write into the
+// field behind the model's back.
+TEST_F(QtAccess, AFieldsTextIsReadWhereItIsDrawn) {
+    HWND main = createDialog(IDD_MAIN);
+    struct Case {
+        int id;
+        std::wstring text;
+        DWORD from, to;  // the selection
+    };
+    for (const Case& c : {Case{IDC_MD5, L"d41d8cd98f00b204e9800998ecf8427e", 3, 7},
+                          Case{IDC_SHA512, std::wstring(120, L'7') + L"8abcdef9", 128, 128}}) {
+        SCOPED_TRACE(c.id);
+        HWND field = GetDlgItem(main, c.id);
+        SetWindowTextW(field, c.text.c_str());
+        SetFocus(field);
+        SendMessageW(field, EM_SETSEL, c.from, c.to);
+        pump();
+        QAccessibleInterface* a = accessibleOf(field);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->editableTextInterface(), nullptr);
+        QAccessibleTextInterface* t = a->textInterface();
+        ASSERT_NE(t, nullptr);
+        const QString text = QString::fromStdWString(c.text);
+        EXPECT_EQ(t->characterCount(), text.size());
+        EXPECT_EQ(t->text(0, t->characterCount()), text);
+        EXPECT_EQ(t->text(2, 5), text.mid(2, 3));
+        EXPECT_EQ(a->text(QAccessible::Value), text);
+        EXPECT_EQ(t->cursorPosition(), static_cast<int>(c.to));
+        EXPECT_EQ(t->selectionCount(), c.from != c.to ? 1 : 0);
+        if (c.from != c.to) {
+            int start = -1, end = -1;
+            t->selection(0, &start, &end);
+            EXPECT_EQ(std::make_pair(start, end), std::make_pair(static_cast<int>(c.from), static_cast<int>(c.to)));
+        }
+        // The characters next to the caret are drawn inside the field, one after another.
+        const QRect shown(widget(field)->mapToGlobal(QPoint(0, 0)), widget(field)->size());
+        const int caret = static_cast<int>(c.to);
+        for (int i : {caret - 2, caret - 1, caret, caret + 1}) {
+            if (i < 0 || i >= text.size()) continue;
+            SCOPED_TRACE(i);
+            const QRect r = t->characterRect(i);
+            EXPECT_TRUE(shown.contains(r)) << "drawn outside the field";
+            EXPECT_EQ(t->offsetAtPoint(QPoint(r.left() + 1, r.center().y())), i);
+            if (i + 1 < text.size()) {
+                EXPECT_LE(r.right(), t->characterRect(i + 1).left());
+            }
+        }
+        EXPECT_EQ(t->characterRect(static_cast<int>(text.size())), QRect());
+        EXPECT_EQ(t->offsetAtPoint(shown.bottomRight() + QPoint(50, 50)), -1);
+    }
+}
+
+// Widgets of Qt's own (a message box's, a file dialog's) keep the interfaces Qt gives them.
+TEST_F(QtAccess, QtsOwnWidgetsKeepQtsInterfaces) {
+    QWidget window;
+    QLineEdit edit(&window);
+    QLabel label("Label:", &window);
+    QAccessibleInterface* e = QAccessible::queryAccessibleInterface(&edit);
+    ASSERT_NE(e, nullptr);
+    EXPECT_NE(e->editableTextInterface(), nullptr);
+    EXPECT_TRUE(e->state().editable);
+    EXPECT_FALSE(e->state().readOnly);
+    ASSERT_NE(QAccessible::queryAccessibleInterface(&label), nullptr);
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ TEST_F(HiDpi, AMissingOrWrongPictureLeavesThe1xOne) {
     const QString data = folders.last(), share = installed.path() + "/share";
     ASSERT_TRUE(QDir().mkpath(share + "/quintarrow/view") && QDir().mkpath(share + "/icons/hicolor/64x64/apps"));
     ASSERT_TRUE(QFile::copy(data + "/view/banner@2x.png", share + "/quintarrow/view/banner@2x.png"));
-    ASSERT_TRUE(QFile::copy(data + "/icons/64.png", share + "/icons/hicolor/64x64/apps/io.github.quintarrow.Quintarrow.png"));
+    ASSERT_TRUE(QFile::copy(data + "/icons/64.png", share + "/icons/hicolor/64x64/apps/" + view::program::appId() + ".png"));
 
     struct Case {
         const char* what;

@@ -1,0 +1,59 @@
+// The table of data analysers, which the pass, the fields, the report and the help all read, and
+// the one way of running a row, whether a CryptoAPI digest or steps of our own make its text.
+#include "analysis/analysis.h"
+
+#include <cstring>
+
+#include "resources/resource.h"
+
+const DATA_ANALYSER g_dataAnalysers[] = {
+    {IDC_CRC32, "\nCRC32: ", L"CRC-32", L"CRC-32", L"CRC-32", 0, BeginCrc32, StepCrc32, FinishCrc32, 0},
+    {IDC_ENTROPY, "\nEntropy: ", L"entropy", NULL, L"byte entropy", 0, BeginEntropy, StepEntropy, FinishEntropy, 0},
+    {IDC_MD5, "\nMD5: ", L"MD5", L"MD5", L"MD5", CALG_MD5, NULL, NULL, NULL, 32},
+    {IDC_SHA1, "\nSHA1: ", L"SHA-1", L"SHA-1", L"SHA-1", CALG_SHA1, NULL, NULL, NULL, 40},
+    {IDC_SHA256, "\nSHA256: ", L"SHA-256", L"SHA-256", L"SHA-256", CALG_SHA_256, NULL, NULL, NULL, 64},
+    {IDC_SHA384, "\nSHA384: ", L"SHA-384", L"SHA-384", L"SHA-384", CALG_SHA_384, NULL, NULL, NULL, 96},
+    {IDC_SHA512, "\nSHA512: ", L"SHA-512", L"SHA-512", L"SHA-512", CALG_SHA_512, NULL, NULL, NULL, 128},
+};
+
+DWORD BeginAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
+{
+    memset(state, 0, sizeof(*state));
+    if (analyser->algorithm != 0)
+        return BeginDigest(analyser->algorithm, &state->provider, &state->hash);
+    return analyser->begin(state);
+}
+
+DWORD StepAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, const BYTE* data, SIZE_T length)
+{
+    DWORD status;
+
+    state->total += length;
+    if (analyser->algorithm == 0)
+        return analyser->step(state, data, length);
+    status = HashMoreData(state->hash, data, length);
+    if (status != 0)
+        AbandonAnalyser(analyser, state);
+    return status;
+}
+
+DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR* text, size_t capacity)
+{
+    DWORD status;
+
+    if (analyser->algorithm == 0)
+        return analyser->finish(state, text, capacity);
+    status = FinishDigest(state->provider, state->hash, text, capacity);
+    state->provider = 0;
+    state->hash = 0;
+    return status;
+}
+
+void AbandonAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
+{
+    if (analyser->algorithm == 0)
+        return;
+    EndDigest(state->provider, state->hash);
+    state->provider = 0;
+    state->hash = 0;
+}

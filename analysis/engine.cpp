@@ -1,0 +1,321 @@
+// The pass engine: a reader streams the file through a ring of pieces, and one worker for each row
+// of the table of data analysers takes every piece once it is filled. The ring is never larger
+// than the file, nor than a few pieces, so a pass holds the same memory whatever the file's size.
+#include "analysis/engine.h"
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+// The file is read in pieces of this size; each worker takes one piece at a time, and a piece
+// leaves the ring only once every worker is done with it.
+#define DEFAULT_PIECE_SIZE (8u << 20)
+// How long a cancelled pass waits for its workers to leave their current piece.
+#define CANCEL_WAIT_MS 2000
+// What a worker that has ended counts as having taken: it holds nothing back from the ring.
+#define CONSUMED_ALL 0x7FFFFFFFFFFFFFFFull
+
+static DWORD g_pieceSize = DEFAULT_PIECE_SIZE;
+
+typedef struct tagPASS_WORKER {
+    ANALYSIS_PASS* pass;
+    int row;                            // its row of g_dataAnalysers
+    HANDLE moreData;                    // auto-reset: the reader has filled more
+    std::atomic<ULONGLONG> consumed;    // the bytes it is done with
+} PASS_WORKER;
+
+// Everything the window thread, the reader and the workers share. It goes, with the ring and the
+// file, when the last of them lets go, so that a reader stuck in a read can be abandoned.
+struct tagANALYSIS_PASS {
+    std::atomic<LONG> references;
+    // Both counts are set in full before the first thread starts: none that ends early (an
+    // analyser failing at its start) can take them to zero while others have yet to end.
+    std::atomic<LONG> threadsRunning;   // the reader and the workers
+    std::atomic<LONG> workersRunning;
+    HANDLE finished;                    // manual-reset: the last thread has ended
+    HANDLE workersEnded;                // manual-reset: the last worker has ended
+    HANDLE roomFreed;                   // auto-reset: a worker is done with a piece
+    HANDLE file;                        // the reader's; closed as soon as it is read
+    BYTE* ring;
+    ULONGLONG ringSize;
+    DWORD pieceSize;
+    ULONGLONG length;                   // the size when the pass began
+    std::atomic<ULONGLONG> filled;      // bytes read so far; final once readEnded is set
+    std::atomic<BOOL> readEnded;
+    std::atomic<BOOL> cancelled;
+    PASS_WORKER workers[DATA_ANALYSER_COUNT];
+    // Each part is written by its one thread before that thread ends: the reader's before
+    // readEnded is set, a worker's status and text before it counts itself out.
+    PASS_OUTCOME outcome;
+};
+
+#define PASS_THREADS (DATA_ANALYSER_COUNT + 1)
+
+void SetPassPieceSize(DWORD bytes)
+{
+    g_pieceSize = bytes != 0 ? bytes : DEFAULT_PIECE_SIZE;
+}
+
+static void FreePass(ANALYSIS_PASS* pass)
+{
+    HANDLE handles[3] = {pass->finished, pass->workersEnded, pass->roomFreed};
+    int i;
+
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        if (pass->workers[i].moreData != NULL)
+            CloseHandle(pass->workers[i].moreData);
+    }
+    for (i = 0; i < 3; i++) {
+        if (handles[i] != NULL)
+            CloseHandle(handles[i]);
+    }
+    if (pass->ring != NULL)
+        HeapFree(GetProcessHeap(), 0, pass->ring);
+    if (pass->file != INVALID_HANDLE_VALUE)
+        CloseHandle(pass->file);
+    delete pass;
+}
+
+void ReleasePass(ANALYSIS_PASS* pass)
+{
+    if (pass->references.fetch_sub(1) == 1)
+        FreePass(pass);
+}
+
+static void WakeWorkers(ANALYSIS_PASS* pass)
+{
+    int i;
+
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++)
+        SetEvent(pass->workers[i].moreData);
+}
+
+// The least that every worker still at work has taken: what the ring can give up, and what the
+// progress dialog shows as analysed.
+static ULONGLONG LeastConsumed(ANALYSIS_PASS* pass)
+{
+    ULONGLONG least = CONSUMED_ALL;
+    int i;
+
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        ULONGLONG consumed = pass->workers[i].consumed.load();
+        if (consumed < least)
+            least = consumed;
+    }
+    return least;
+}
+
+static BYTE* PieceAt(ANALYSIS_PASS* pass, ULONGLONG offset)
+{
+    return pass->ring + (SIZE_T)(offset % pass->ringSize);
+}
+
+// The last thread to end sets the finished event; then it lets go of the pass.
+static void EndThread(ANALYSIS_PASS* pass, BOOL worker)
+{
+    if (worker && pass->workersRunning.fetch_sub(1) == 1)
+        SetEvent(pass->workersEnded);
+    if (pass->threadsRunning.fetch_sub(1) == 1)
+        SetEvent(pass->finished);
+    ReleasePass(pass);
+}
+
+// The reader: fills the ring piece by piece and tells the workers after each.
+static DWORD WINAPI ReadPieces(LPVOID parameter)
+{
+    ANALYSIS_PASS* pass = (ANALYSIS_PASS*)parameter;
+    ULONGLONG offset = 0;
+
+    while (offset < pass->length && !pass->cancelled.load()) {
+        ULONGLONG remaining = pass->length - offset;
+        DWORD ask = remaining < pass->pieceSize ? (DWORD)remaining : pass->pieceSize;
+        DWORD got = 0;
+
+        // A piece waits until every worker is done with the one it replaces. The read thus keeps
+        // no further ahead of the slowest worker than the ring, and what the workers take is
+        // still in the processor's caches.
+        while (!pass->cancelled.load() && LeastConsumed(pass) + pass->ringSize < offset + ask)
+            WaitForSingleObject(pass->roomFreed, INFINITE);
+        if (pass->cancelled.load())
+            break;
+
+        if (!ReadFile(pass->file, PieceAt(pass, offset), ask, &got, NULL)) {
+            pass->outcome.readError = GetLastError() != 0 ? GetLastError() : ERROR_READ_FAULT;
+            break;
+        }
+        offset += got;
+        pass->filled.store(offset);
+        WakeWorkers(pass);
+        if (got < ask)
+            break;  // the file ends here: it shrank since its size was taken
+    }
+    // The file is given back as soon as it is read, before anyone can see the read end.
+    CloseHandle(pass->file);
+    pass->file = INVALID_HANDLE_VALUE;
+    pass->outcome.bytesRead = offset;
+    pass->readEnded.store(TRUE);
+    WakeWorkers(pass);
+    EndThread(pass, FALSE);
+    return 0;
+}
+
+// A worker: takes each piece once the reader has filled it, until the read has ended and all is
+// taken, or the pass is cancelled, and leaves its status and text in the outcome.
+static DWORD WINAPI AnalysePieces(LPVOID parameter)
+{
+    PASS_WORKER* worker = (PASS_WORKER*)parameter;
+    ANALYSIS_PASS* pass = worker->pass;
+    const DATA_ANALYSER* analyser = &g_dataAnalysers[worker->row];
+    ANALYSER_STATE state;
+    ULONGLONG taken = 0;
+    BOOL readAll = FALSE;
+    DWORD status = BeginAnalyser(analyser, &state);
+
+    while (status == 0 && !pass->cancelled.load()) {
+        // The end of the read is looked at before the count, so that a count read after it is final.
+        BOOL ended = pass->readEnded.load();
+        ULONGLONG filled = pass->filled.load();
+        if (taken < filled) {
+            ULONGLONG inPiece = pass->pieceSize - taken % pass->pieceSize;
+            ULONGLONG step = filled - taken < inPiece ? filled - taken : inPiece;
+            status = StepAnalyser(analyser, &state, PieceAt(pass, taken), (SIZE_T)step);
+            taken += step;
+            worker->consumed.store(taken);
+            SetEvent(pass->roomFreed);
+        } else if (ended) {
+            readAll = TRUE;
+            break;
+        } else {
+            WaitForSingleObject(worker->moreData, INFINITE);
+        }
+    }
+
+    if (status == 0) {
+        // The reader's error is its to write until the read has ended, and then final.
+        if (readAll && pass->outcome.readError == 0) {
+            status = FinishAnalyser(analyser, &state, pass->outcome.text[worker->row], DIGEST_TEXT_SIZE);
+        } else {
+            // A cancelled pass stopped short of the file's end as a failed read does.
+            AbandonAnalyser(analyser, &state);
+            status = readAll ? pass->outcome.readError : ERROR_READ_FAULT;
+        }
+    }
+    pass->outcome.status[worker->row] = status;
+    // A worker that stopped early holds no piece back from the ring.
+    worker->consumed.store(CONSUMED_ALL);
+    SetEvent(pass->roomFreed);
+    EndThread(pass, TRUE);
+    return 0;
+}
+
+// Stops a pass that could not start all of its threads (the reader, then the workers): those that
+// run see the cancel and end, and the counts drop by those that never started.
+static void AbandonStart(ANALYSIS_PASS* pass, int started)
+{
+    LONG threadsMissing = PASS_THREADS - started;
+    LONG workersMissing = started == 0 ? DATA_ANALYSER_COUNT : threadsMissing;
+
+    pass->cancelled.store(TRUE);
+    WakeWorkers(pass);
+    SetEvent(pass->roomFreed);
+    if (workersMissing > 0 && pass->workersRunning.fetch_sub(workersMissing) == workersMissing)
+        SetEvent(pass->workersEnded);
+    if (pass->threadsRunning.fetch_sub(threadsMissing) == threadsMissing)
+        SetEvent(pass->finished);
+    pass->references.fetch_sub(threadsMissing);
+    WaitForSingleObject(pass->workersEnded, CANCEL_WAIT_MS);
+    ReleasePass(pass);
+}
+
+// The error of the call that just failed; never 0, which would read as success.
+static DWORD LastErrorOr(DWORD otherwise)
+{
+    DWORD error = GetLastError();
+    return error != 0 ? error : otherwise;
+}
+
+ANALYSIS_PASS* StartPass(HANDLE file, ULONGLONG length, DWORD* error)
+{
+    ANALYSIS_PASS* pass = new (std::nothrow) ANALYSIS_PASS();
+    ULONGLONG ringSize = (ULONGLONG)g_pieceSize * PASS_RING_PIECES;
+    int i;
+
+    if (pass == NULL) {
+        CloseHandle(file);
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return NULL;
+    }
+    pass->references.store(1);
+    pass->file = file;
+    pass->length = length;
+    pass->pieceSize = g_pieceSize;
+    // A file smaller than the ring is read into a ring of its own size, which it never wraps.
+    pass->ringSize = length < ringSize ? length : ringSize;
+    pass->ring = (BYTE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)pass->ringSize);
+    if (pass->ring == NULL) {
+        *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        ReleasePass(pass);
+        return NULL;
+    }
+    pass->finished = CreateEventW(NULL, TRUE, FALSE, NULL);
+    pass->workersEnded = CreateEventW(NULL, TRUE, FALSE, NULL);
+    pass->roomFreed = CreateEventW(NULL, FALSE, FALSE, NULL);
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        pass->workers[i].pass = pass;
+        pass->workers[i].row = i;
+        pass->workers[i].moreData = CreateEventW(NULL, FALSE, FALSE, NULL);
+        if (pass->workers[i].moreData == NULL)
+            break;
+    }
+    if (pass->finished == NULL || pass->workersEnded == NULL || pass->roomFreed == NULL ||
+        i < DATA_ANALYSER_COUNT) {
+        *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+        ReleasePass(pass);
+        return NULL;
+    }
+
+    pass->threadsRunning.store(PASS_THREADS);
+    pass->workersRunning.store(DATA_ANALYSER_COUNT);
+    pass->references.store(1 + PASS_THREADS);
+    // The reader first, so that the first piece is on its way while the workers start.
+    for (i = 0; i < PASS_THREADS; i++) {
+        HANDLE thread;
+        if (i == 0)
+            thread = CreateThread(NULL, 0, ReadPieces, pass, 0, NULL);
+        else
+            thread = CreateThread(NULL, 0, AnalysePieces, &pass->workers[i - 1], 0, NULL);
+        if (thread == NULL) {
+            *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+            AbandonStart(pass, i);
+            return NULL;
+        }
+        CloseHandle(thread);
+    }
+    return pass;
+}
+
+HANDLE PassFinishedEvent(ANALYSIS_PASS* pass)
+{
+    return pass->finished;
+}
+
+void GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length)
+{
+    ULONGLONG least = LeastConsumed(pass);
+
+    *done = least != CONSUMED_ALL ? least : pass->filled.load();
+    *length = pass->length;
+}
+
+const PASS_OUTCOME* GetPassOutcome(ANALYSIS_PASS* pass)
+{
+    return &pass->outcome;
+}
+
+void CancelPass(ANALYSIS_PASS* pass)
+{
+    pass->cancelled.store(TRUE);
+    WakeWorkers(pass);
+    SetEvent(pass->roomFreed);
+    WaitForSingleObject(pass->workersEnded, CANCEL_WAIT_MS);
+}

@@ -1,0 +1,284 @@
+// The Select command: the open-file dialog, then a pass of the engine over the chosen file while
+// the window thread keeps serving its queue and shows a progress dialog when the pass takes a
+// while; then the result fields are written, or a message box says why the file could not be
+// analysed.
+#include "analysis/analysis.h"
+
+#include <cstring>
+
+#include "analysis/engine.h"
+#include "resources/resource.h"
+#include "state/globals.h"
+#include "state/messages.h"
+
+// The progress dialog appears once a pass has taken this long.
+#define PROGRESS_DELAY_MS 500
+// How often the progress dialog is brought up to date.
+#define PROGRESS_PERIOD_MS 100
+
+static WCHAR g_fieldBeforeChoice[MAX_PATH];
+static BOOL g_haveFieldBeforeChoice;
+// Set by the progress dialog's Cancel; both live on the window thread.
+static BOOL g_cancelRequested;
+
+int PickFileToHash(HWND dialog)
+{
+    OPENFILENAMEW chooser;
+    WCHAR chosen[MAX_PATH];
+
+    memset(&chooser, 0, sizeof(chooser));
+    memset(chosen, 0, sizeof(chosen));
+
+    chooser.lStructSize = sizeof(chooser);
+    chooser.hwndOwner = g_mainDialog;
+    chooser.lpstrFilter = L"All\0*.*\0";
+    chooser.nFilterIndex = 1;
+    chooser.lpstrFile = chosen;
+    chooser.nMaxFile = MAX_PATH;
+    chooser.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+
+    if (GetOpenFileNameW(&chooser) != TRUE)
+        return 0;
+
+    // A pass that is cancelled puts back what the field showed before the choice.
+    memset(g_fieldBeforeChoice, 0, sizeof(g_fieldBeforeChoice));
+    GetDlgItemTextW(dialog, IDC_PATH, g_fieldBeforeChoice, MAX_PATH);
+    g_haveFieldBeforeChoice = TRUE;
+    SetDlgItemTextW(dialog, IDC_PATH, chosen);
+    return 1;
+}
+
+void RunAnalysisPass(HWND dialog)
+{
+    if (PickFileToHash(dialog) != 1)
+        return;
+    AnalyseSelectedFile(dialog);
+}
+
+static void ClearResultFields(HWND dialog)
+{
+    int i;
+
+    SetDlgItemTextW(dialog, IDC_SIZE, L"");
+    SetDlgItemTextW(dialog, IDC_EXT, L"");
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++)
+        SetDlgItemTextW(dialog, g_dataAnalysers[i].field, L"");
+}
+
+// A pass that could not analyse the file leaves no earlier file's results beside its path.
+static void ReportPassFailure(HWND dialog, DWORD error)
+{
+    WCHAR reason[512];
+    WCHAR message[1024];
+
+    memset(reason, 0, sizeof(reason));
+    memset(message, 0, sizeof(message));
+    ClearResultFields(dialog);
+    SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FAILED, 0);
+    FormatErrorText(error, reason, 512);
+    swprintf_s(message, 1024, L"Could not analyse \"%ls\": %ls", g_selectedPath, reason);
+    MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
+}
+
+// Writes the size, the extension and each analyser's field in the table's order; an analyser that
+// failed empties its field, and one box names all that could not be computed.
+static void ShowPassResults(HWND dialog, const PASS_OUTCOME* outcome)
+{
+    WCHAR names[256];
+    WCHAR reason[512];
+    WCHAR message[1024];
+    DWORD firstError = 0;
+    int failures = 0;
+    int i;
+
+    memset(names, 0, sizeof(names));
+    ShowSizeText(dialog, outcome->bytesRead);
+    ShowExtText(dialog);
+    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+        if (outcome->status[i] == 0) {
+            SetDlgItemTextW(dialog, g_dataAnalysers[i].field, outcome->text[i]);
+            continue;
+        }
+        SetDlgItemTextW(dialog, g_dataAnalysers[i].field, L"");
+        if (failures++ == 0)
+            firstError = outcome->status[i];
+        else
+            wcscat_s(names, 256, L", ");
+        wcscat_s(names, 256, g_dataAnalysers[i].name);
+    }
+    if (failures == 0)
+        return;
+    memset(reason, 0, sizeof(reason));
+    memset(message, 0, sizeof(message));
+    FormatErrorText(firstError, reason, 512);
+    swprintf_s(message, 1024, L"Could not compute the %ls of \"%ls\": %ls", names, g_selectedPath, reason);
+    MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
+}
+
+INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    (void)lParam;
+    switch (message) {
+    case WM_INITDIALOG:
+        SendMessageW(GetDlgItem(hwnd, IDC_PROGRESS_BAR), PBM_SETRANGE32, 0, 1000);
+        return TRUE;
+    case WM_COMMAND:
+        // Cancel, Esc and the close box end the pass; the pass takes the dialog down.
+        if (LOWORD(wParam) == IDCANCEL) {
+            g_cancelRequested = TRUE;
+            return TRUE;
+        }
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass)
+{
+    WCHAR text[RESULT_TEXT_SIZE];
+    ULONGLONG done = 0;
+    ULONGLONG length = 0;
+    ULONGLONG perMille;
+
+    GetPassProgress(pass, &done, &length);
+    perMille = length != 0 ? done * 1000 / length : 1000;
+    memset(text, 0, sizeof(text));
+    swprintf_s(text, RESULT_TEXT_SIZE, L"%llu of %llu MiB", (unsigned long long)(done >> 20),
+               (unsigned long long)(length >> 20));
+    SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, text);
+    SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_SETPOS, (WPARAM)perMille, 0);
+}
+
+// What ended the window thread's wait.
+#define PASS_FINISHED 0
+#define PASS_CANCELLED 1
+#define PASS_QUIT 2
+
+// Serves the window thread's queue until the pass has finished, the person cancels or the program
+// is asked to end. The main window takes no input meanwhile; after half a second a progress dialog
+// owned by it shows how far the pass has come.
+static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
+{
+    HANDLE finished = PassFinishedEvent(pass);
+    DWORD started = GetTickCount();
+    HWND progress = NULL;
+    int outcome = PASS_FINISHED;
+    INITCOMMONCONTROLSEX controls;
+
+    controls.dwSize = sizeof(controls);
+    controls.dwICC = ICC_PROGRESS_CLASS;
+    InitCommonControlsEx(&controls);
+    g_cancelRequested = FALSE;
+
+    for (;;) {
+        DWORD woke = MsgWaitForMultipleObjects(1, &finished, FALSE, PROGRESS_PERIOD_MS, QS_ALLINPUT);
+        MSG msg;
+
+        if (woke == WAIT_OBJECT_0)
+            break;
+        if (woke == WAIT_FAILED) {
+            // Nothing to wait on: the pass can only be given up.
+            outcome = PASS_CANCELLED;
+            break;
+        }
+        while (outcome == PASS_FINISHED && PeekMessageW(&msg, NULL, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                *quitCode = (int)msg.wParam;
+                outcome = PASS_QUIT;
+                break;
+            }
+            if (progress != NULL && IsDialogMessageW(progress, &msg))
+                continue;
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+        if (outcome == PASS_FINISHED && g_cancelRequested)
+            outcome = PASS_CANCELLED;
+        if (outcome != PASS_FINISHED)
+            break;
+        if (progress == NULL && GetTickCount() - started >= PROGRESS_DELAY_MS) {
+            progress = CreateDialogParamW(g_instance, MAKEINTRESOURCEW(IDD_PROGRESS), dialog, ProgressDlgProc, 0);
+            if (progress != NULL)
+                ShowWindow(progress, SW_SHOW);
+        }
+        if (progress != NULL)
+            UpdateProgress(progress, pass);
+    }
+
+    // The main window takes input again before the progress dialog goes, so that it is the
+    // window that is active afterwards, as when a modal dialog ends.
+    EnableWindow(dialog, TRUE);
+    if (progress != NULL)
+        DestroyWindow(progress);
+    return outcome;
+}
+
+void AnalyseSelectedFile(HWND dialog)
+{
+    WCHAR previousPath[MAX_PATH];
+    WCHAR previousField[MAX_PATH];
+    HANDLE file;
+    LARGE_INTEGER fileSize;
+    ANALYSIS_PASS* pass;
+    const PASS_OUTCOME* outcome;
+    HCURSOR previousCursor;
+    DWORD error = 0;
+    int ending;
+    int quitCode = 0;
+
+    // What a cancelled pass puts back: the path field as it was before the picker's choice (for a
+    // file named some other way, the path of the file analysed before), and g_selectedPath.
+    memcpy(previousPath, g_selectedPath, sizeof(previousPath));
+    memcpy(previousField, g_haveFieldBeforeChoice ? g_fieldBeforeChoice : g_selectedPath, sizeof(previousField));
+    g_haveFieldBeforeChoice = FALSE;
+    GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
+    SendMessageW(dialog, WM_PASS_STARTING, 0, 0);
+
+    file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                       NULL);
+    if (file == INVALID_HANDLE_VALUE) {
+        ReportPassFailure(dialog, GetLastError());
+        return;
+    }
+    // The full 64-bit size: a file of 4 GiB or more is analysed whole, not modulo 2^32.
+    fileSize.QuadPart = 0;
+    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < 0) {
+        error = GetLastError();
+        CloseHandle(file);
+        ReportPassFailure(dialog, error != 0 ? error : ERROR_INVALID_PARAMETER);
+        return;
+    }
+
+    pass = StartPass(file, (ULONGLONG)fileSize.QuadPart, &error);
+    if (pass == NULL) {
+        ReportPassFailure(dialog, error);
+        return;
+    }
+
+    EnableWindow(dialog, FALSE);
+    previousCursor = SetCursor(LoadCursorW(NULL, IDC_WAIT));
+    ending = WaitForPass(dialog, pass, &quitCode);
+    SetCursor(previousCursor);
+
+    if (ending != PASS_FINISHED) {
+        CancelPass(pass);
+        ReleasePass(pass);
+        // Everything is as before Select: the chosen path gives way to the one shown before.
+        memcpy(g_selectedPath, previousPath, sizeof(previousPath));
+        SetDlgItemTextW(dialog, IDC_PATH, previousField);
+        SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_CANCELLED, 0);
+        if (ending == PASS_QUIT)
+            PostQuitMessage(quitCode);  // the quit belongs to the program's own loop
+        return;
+    }
+
+    outcome = GetPassOutcome(pass);
+    if (outcome->readError != 0) {
+        ReportPassFailure(dialog, outcome->readError);
+    } else {
+        ShowPassResults(dialog, outcome);
+        SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FINISHED, 0);
+    }
+    ReleasePass(pass);
+}

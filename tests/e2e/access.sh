@@ -1,0 +1,233 @@
+#!/usr/bin/env bash
+# The program as a screen reader finds it on an accessibility bus of the test's own (AT-SPI):
+# the main window's and File Details' controls in the order on screen, the result fields read-only
+# text labelled by their labels, their texts, and a field's change heard on the bus. The dumps
+# stay in ARTIFACT_DIR. The bus and its registry are started here and ended here, and nothing
+# they or the program started may outlive them. With FIXTURE (the main dialog with a field's mark
+# and a status line, which lines on its input change), also what a screen reader hears of those:
+# the field described by its mark, the line's changes. Usage: access.sh PROGRAM ARTIFACT_DIR [FIXTURE]
+set -uo pipefail
+program="$(realpath "$1")"
+artifacts="$2"
+fixture="${3:+$(realpath "$3")}"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$artifacts"
+
+source "$here/common.sh"
+
+# The system's Python, which Debian's python3-pyatspi is for, wherever another one stands first in PATH.
+python=""
+for p in python3 /usr/bin/python3; do
+    if "$p" -c 'import pyatspi' 2>/dev/null; then python="$p"; break; fi
+done
+launcher=""
+for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$l" ] && { launcher="$l"; break; }
+done
+if [ -z "$python" ] || [ -z "$launcher" ] || ! command -v dbus-daemon >/dev/null || ! command -v dbus-send >/dev/null; then
+    echo "skipped: needs python3-pyatspi, at-spi2-core, dbus-daemon and dbus-send"
+    exit 77
+fi
+
+run_in_x_server "$0" "$@"
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+work=$(mktemp -d)
+mkdir -m 700 "$work/run"
+export XDG_RUNTIME_DIR="$work/run"
+# No settings daemon: the launcher reads its settings from memory.
+export GSETTINGS_BACKEND=memory
+# Every process started from here carries the mark, a daemon that detaches itself included.
+mark="quintarrow-access-$$-$RANDOM"
+export QUINTARROW_RUN_MARK="$mark"
+
+marked() {  # the live processes, other than this script, that carry the mark
+    local found="" env p
+    for env in /proc/[0-9]*/environ; do
+        p="${env#/proc/}"
+        p="${p%/environ}"
+        [ "$p" = "$$" ] && continue
+        if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qx "QUINTARROW_RUN_MARK=$mark"; then
+            found="$found $p:$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
+        fi
+    done
+    echo "$found"
+}
+
+# The session bus and the accessibility bus, ended in this order at the end; then nothing marked
+# may be left.
+bus_pid="" launcher_pid="" pid=""
+end_buses() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
+    launcher_pid="" bus_pid=""
+}
+trap 'end_buses; rm -rf "$work"' EXIT
+
+dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$artifacts/access-bus.log" 2>&1 &
+bus_pid=$!
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session-bus"
+for _ in $(seq 50); do [ -S "$work/session-bus" ] && break; sleep 0.1; done
+"$launcher" --launch-immediately --a11y=1 >>"$artifacts/access-bus.log" 2>&1 &
+launcher_pid=$!
+bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+for _ in $(seq 50); do bus_up && break; sleep 0.1; done
+check "the accessibility bus is up" bus_up
+
+tally() {  # shows what atspi.py said in $work/out, and counts its checks
+    cat "$work/out"
+    passed=$((passed + $(grep -c '^ok: ' "$work/out")))
+    failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+}
+
+# The file whose results the fields show.
+printf 'abc' >"$work/abc.bin"
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin" >>"$artifacts/access-program.log" 2>&1 &
+pid=$!
+win=$(main_window "$pid") || win=""
+check "the main window comes up" test -n "$win"
+sleep 1
+
+# How the main window reads, row by row: the CRC-32 row is its label, its field, the entropy's
+# label and field.
+cat >"$work/main-order" <<'EOF'
+image Quintarrow
+panel File To Hash
+text File To Hash
+push button Select
+label File Size:
+text File Size
+label File Ext:
+text File Ext
+label CRC32:
+text CRC32
+label Entropy:
+text Entropy
+label MD5:
+text MD5
+label SHA1:
+text SHA1
+label SHA256:
+text SHA256
+label SHA384:
+text SHA384
+label SHA512:
+text SHA512
+push button File Details
+push button Check Online
+push button Save As...
+push button About
+push button Exit
+EOF
+sha256=$(sha256sum <"$work/abc.bin" | cut -d' ' -f1)
+"$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-main.txt" --order "$work/main-order" \
+    --editable "File To Hash" --value "File To Hash=$work/abc.bin" --value "SHA256=$sha256" \
+    --value "CRC32=0x352441C2" --value "File Size=3 bytes." >"$work/out" 2>&1
+tally
+echo "--- the main window as a screen reader reads it:"
+cat "$artifacts/access-main.txt"
+
+# A change a person makes is heard on the bus: a character typed into the path field.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+"$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 10 -- \
+    sh -c "xdotool mousemove --window $win $((WIDTH * 225 / 309)) $((HEIGHT * 98 / 256)) click 1 sleep 0.3 key End type x" \
+    >"$work/out" 2>&1
+tally
+send_keys "$win" BackSpace
+
+# File Details: a row of two labelled fields, the time labels over their fields, the attribute
+# boxes in their two rows.
+cat >"$work/details-order" <<'EOF'
+image Quintarrow
+panel General File Details
+label Name:
+text Name
+label Size:
+text Size
+label Type:
+text Type
+panel File Time (24H)
+label Create Time:
+label Last Write Time:
+label Last Access Time:
+text Create Time
+text Last Write Time
+text Last Access Time
+panel File Attributes
+check box Read Only.
+check box Compress.
+check box Offline.
+check box System File.
+check box Hidden.
+check box Encrypted.
+check box Normal.
+check box Archive.
+push button OK
+EOF
+send_keys "$win" ctrl+d
+"$python" "$here/atspi.py" dump "$pid" "Quintarrow - File Details" "$artifacts/access-details.txt" \
+    --order "$work/details-order" --value "Size=3 bytes." >"$work/out" 2>&1
+tally
+echo "--- File Details as a screen reader reads it:"
+cat "$artifacts/access-details.txt"
+details=$(shown_windows "$pid" '^Quintarrow - File Details$' | head -n 1)
+[ -n "$details" ] && send_keys "$details" Escape
+sleep 0.5
+
+send_keys "$win" ctrl+q
+finish
+check "the program ends with code 0" test "$code" = 0
+pid=""
+
+# A field is described by the mark on its row while it shows; a status line is a polite live
+# region whose changes are heard.
+if [ -n "$fixture" ]; then
+    mkfifo "$work/fixture-in"
+    QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$fixture" <"$work/fixture-in" >>"$artifacts/access-program.log" 2>&1 &
+    pid=$!
+    exec 4>"$work/fixture-in"  # its input stays open until the end
+    win=$(main_window "$pid") || win=""
+    check "the fixture's window comes up" test -n "$win"
+    sleep 1
+    watch() {  # watch EVENT ROLE NAME LINE: listens for the event (once) while the fixture is told the line
+        "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 10 once -- \
+            sh -c 'printf "%s\n" "$1" >"$2"' tell "$4" "$work/fixture-in" >"$work/out" 2>&1
+        tally
+    }
+    watch object:property-change:accessible-description text CRC32 "mark CRC-32 matches the clipboard"
+    watch object:property-change:accessible-name "status bar" "CRC-32 matches the clipboard" "line CRC-32 matches the clipboard"
+    sed -e 's/^image Quintarrow$/&\nstatus bar CRC-32 matches the clipboard/' \
+        -e 's/^text CRC32$/&\nimage CRC-32 matches the clipboard/' "$work/main-order" >"$work/fixture-order"
+    "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-fixture.txt" --order "$work/fixture-order" \
+        --editable "File To Hash" --description "CRC32=CRC-32 matches the clipboard" --description "Entropy=" >"$work/out" 2>&1
+    tally
+    echo "--- the fixture's window with a mark and a status line:"
+    cat "$artifacts/access-fixture.txt"
+    watch object:property-change:accessible-name "status bar" "SHA-256 differs from SHA256SUMS" \
+        "line SHA-256 differs from SHA256SUMS"
+    watch object:property-change:accessible-description text CRC32 "hide"
+    exec 4>&-
+    finish
+    check "the fixture ends at the end of its input" test "$code" = 0
+    pid=""
+fi
+
+# Once the buses are ended, nothing that they or the program started runs on.
+end_buses
+left=""
+for _ in $(seq 30); do
+    left="$(marked)"
+    [ -z "$left" ] && break
+    sleep 0.1
+done
+check "nothing the buses or the program started outlives them" test -z "$left"
+if [ -n "$left" ]; then
+    echo "  still running:$left"
+    for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
+fi
+
+echo "access e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

@@ -1,0 +1,105 @@
+#!/usr/bin/env bash
+# File Details on a file whose file system stops answering (faultfs: its open, or its lookup and
+# status, never return): the dialog still shows, the program's windows answer the window manager's
+# ping while the call hangs, and the dialog and then the program close at a close request.
+# Needs FUSE (/dev/fuse and the right to mount); skipped (77) without it.
+# Usage: hung_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
+set -uo pipefail
+program="$(realpath "$1")"
+faultfs="$(realpath "$2")"
+artifacts="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$artifacts"
+
+if [ ! -c /dev/fuse ] || { [ "$(id -u)" != 0 ] && ! command -v fusermount3 >/dev/null; }; then
+    echo "hung_mount.sh: no FUSE here"
+    exit 77
+fi
+
+source "$here/common.sh"
+run_in_x_server "$0" "$@"
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM
+work=$(mktemp -d)
+mnt="$work/mnt"
+mkdir "$mnt"
+fs=""
+# Lets every hung call of the file system return, then unmounts it.
+unmount() {
+    [ -n "$fs" ] || return 0
+    kill -USR1 "$fs" 2>/dev/null || true
+    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
+    wait "$fs" 2>/dev/null || true
+    fs=""
+}
+trap 'unmount; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+# mount MODE: the file system in that mode, answering (its root at least) within 5 s.
+mount_fs() {
+    "$faultfs" "$mnt" "$1" >>"$artifacts/faultfs.log" 2>&1 &
+    fs=$!
+    for _ in $(seq 50); do
+        mountpoint -q "$mnt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The path typed into the path field, as a person would, then File Details.
+ask_details() {
+    click_main_units 120 98
+    sleep 0.3
+    xdotool key --clearmodifiers ctrl+a BackSpace 2>/dev/null || true
+    xdotool type --delay 5 "$1" 2>/dev/null || true
+    sleep 0.3
+    click_main_units 35 239
+}
+
+window_gone() {  # window_gone WINDOW: no longer shown, within 10 s
+    for _ in $(seq 100); do
+        shown_windows "$pid" | grep -qx "$1" || return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+for mode in hang-open hang-stat; do
+    echo "-- $mode"
+    if ! mount_fs "$mode"; then
+        check "faultfs mounts ($mode)" false
+        unmount
+        continue
+    fi
+    # The file's open (hang-open) or its lookup (hang-stat) really does not return.
+    timeout 1 cat "$mnt/file.bin" >/dev/null 2>&1
+    check "reading the file hangs ($mode)" test $? = 124
+    (cd "$work" && exec "$program") >>"$artifacts/hung-mount-program.log" 2>&1 &
+    pid=$!
+    win=$(main_window "$pid") || win=""
+    check "the main dialog appears" test -n "$win"
+    if [ -z "$win" ]; then
+        unmount
+        continue
+    fi
+    sleep 1
+    ask_details "$mnt/file.bin"
+    details=$(program_window '^Quintarrow - File Details$')
+    check "File Details shows its dialog while the file system hangs ($mode)" test -n "$details"
+    sleep 1
+    import -window root "$artifacts/hung-$mode.png" 2>/dev/null || true
+    check "the main window answers a ping while the call hangs ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$win"
+    if [ -n "$details" ]; then
+        check "the details dialog answers a ping while the call hangs ($mode)" \
+            /usr/bin/python3 "$here/wmclient.py" ping "$details"
+        /usr/bin/python3 "$here/wmclient.py" close "$details"
+        check "a close request takes the details dialog down ($mode)" window_gone "$details"
+    fi
+    /usr/bin/python3 "$here/wmclient.py" close "$win"
+    finish
+    check "a close request then ends the program with code 0 (it gave $code)" test "$code" = 0
+    pid=""
+    unmount
+done
+
+echo "e2e hung mount: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]

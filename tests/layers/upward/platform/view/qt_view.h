@@ -1,0 +1,2 @@
+#pragma once
+#include "user32/model.h"
