@@ -20,3 +20,26 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc APPEND PROPERTY 
 # .exe, so it needs nothing beside it but the system's own DLLs.
 target_link_options(quintarrow PRIVATE -municode -static -static-libgcc -static-libstdc++)
 target_link_libraries(quintarrow PRIVATE user32 kernel32 comdlg32 comctl32 advapi32 shell32 gdi32)
+
+# The portable zip for Windows users (cpack -G ZIP in this build folder): the program, its licence
+# and a README, in one folder that runs from wherever it is unpacked. The texts get Windows' line
+# ends, for every editor there.
+foreach(text IN ITEMS LICENSE data/windows/README.txt)
+  get_filename_component(name ${text} NAME_WE)
+  file(READ ${CMAKE_SOURCE_DIR}/${text} content)
+  string(CONFIGURE "${content}" content @ONLY)
+  string(REPLACE "\r\n" "\n" content "${content}")
+  string(REPLACE "\n" "\r\n" content "${content}")
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/zip/${name}.txt "${content}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${text})
+endforeach()
+install(TARGETS quintarrow RUNTIME DESTINATION .)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/zip/LICENSE.txt ${CMAKE_CURRENT_BINARY_DIR}/zip/README.txt DESTINATION .)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME quintarrow)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Quintarrow developers")
+set(CPACK_PACKAGE_FILE_NAME quintarrow-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR})
+set(CPACK_STRIP_FILES ON)
+include(CPack)

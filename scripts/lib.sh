@@ -10,8 +10,9 @@ RUN_PACKAGES+=(libxcb1-dev)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip imagemagick gzip openbox wmctrl)
 # The session bus launcher, so that the end-to-end run sees whether the toolkit would start a daemon.
 TEST_PACKAGES+=(dbus-x11)
-# The Clang build, the .deb (dpkg-shlibdeps), the validators of the desktop files, the XDND client.
-TEST_PACKAGES+=(clang dpkg-dev desktop-file-utils appstream python3-xlib)
+# The Clang build, the .deb (dpkg-shlibdeps, dpkg-buildflags) and its check, the validators of the
+# desktop files, the XDND client, and GLib's launcher and bindings for the file-manager entries.
+TEST_PACKAGES+=(clang dpkg-dev lintian desktop-file-utils appstream python3-xlib libglib2.0-bin python3-gi)
 # The benchmarks' peers and the end-to-end run's window-manager ping.
 TEST_PACKAGES+=(rhash hyperfine openssl time python3 python3-xlib)
 # The accessibility bus and a screen reader's view of it, for the end-to-end run.
@@ -33,21 +34,21 @@ ensure_packages() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# build DIR [cmake options...]: configures once, then builds everything in DIR.
+# build DIR [cmake options...]: configures DIR with the options (again, so that changed options
+# take effect in a build folder that exists), then builds everything in it.
 build() {
     local dir="$1"
     shift
-    if [ ! -f "$dir/build.ninja" ]; then
-        cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-    fi
+    cmake -S "$ROOT" -B "$dir" -G Ninja "$@" >/dev/null
     ninja -C "$dir" -j "$JOBS"
 }
 
 # The Windows build (MinGW-w64 and windres) and its end-to-end run under Wine: Debian's wine32 is
 # of the i386 architecture (ensure_i386 adds it), wine64 runs the x86_64 program, and wine is the
-# launcher that picks one of them by the program file. The table of cases uses python3.
+# launcher that picks one of them by the program file. The table of cases uses python3, the check
+# of the portable zips unzip.
 WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64)
-WINE_PACKAGES=(wine wine64 wine32:i386 python3)
+WINE_PACKAGES=(wine wine64 wine32:i386 python3 unzip)
 
 # Lets dpkg install i386 packages (wine32), once.
 ensure_i386() {

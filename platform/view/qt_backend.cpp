@@ -38,6 +38,7 @@
 #include "view/qt_keys.h"
 #include "view/qt_look.h"
 #include "view/qt_msgbox.h"
+#include "view/qt_place.h"
 #include "view/qt_text.h"
 #include "view/qt_widgets.h"
 #include "view/x11_selection.h"
@@ -231,6 +232,8 @@ void QtBackend::create(HWND hwnd) {
     if (owner != nullptr) {
         // Like a dialog template without DS_CENTER: its origin is the owner's client origin.
         top->move(owner->mapToGlobal(QPoint(0, 0)));
+    } else {
+        placeUnownedWindow(top);
     }
 
     widgets_[hwnd] = top;

@@ -92,3 +92,16 @@ click_main_units() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
 }
+
+# field_text WINDOW X Y: the text of the field whose middle is at X, Y in dialog units of the
+# 309 x 256 main dialog WINDOW, through the clipboard.
+field_text() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    printf '' | xclip -selection clipboard
+    xdotool mousemove --window "$1" $((WIDTH * $2 / 309)) $((HEIGHT * $3 / 256)) click 1
+    sleep 0.2
+    send_keys "$1" ctrl+a ctrl+c
+    sleep 0.3
+    xclip -o -selection clipboard 2>/dev/null || true
+}

@@ -35,17 +35,7 @@ windows_of() { shown_windows "$pid" | wc -l; }
 
 key() { send_keys "$win" "$@"; }  # keys for the main dialog
 
-# The text of the field whose middle is at x, y in dialog units of the 309 x 256 main dialog,
-# through the clipboard.
-field() {
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    printf '' | xclip -selection clipboard
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
-    sleep 0.2
-    key ctrl+a ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null || true
-}
+field() { field_text "$win" "$@"; }  # a field of the main dialog
 
 # The nine results of abc.bin, and the place of each field.
 declare -A want=(

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -401,7 +402,7 @@ TEST(ReplaceFile, RefusesWhatARenameWouldLose) {
         {"another name shares the file",
          [](const TempDir& dir) {
              const std::string old = dir.write("old.txt", "old");
-             ::link(old.c_str(), dir.file("second.txt").c_str());
+             EXPECT_EQ(::link(old.c_str(), dir.file("second.txt").c_str()), 0) << std::strerror(errno);
              return old;
          },
          0},
@@ -409,7 +410,7 @@ TEST(ReplaceFile, RefusesWhatARenameWouldLose) {
          [](const TempDir& dir) {
              const std::string elsewhere = "/dev/shm/quintarrow-replace-" + std::to_string(::getpid());
              qtest::TempDir::writeTo(elsewhere, "old");
-             ::symlink(elsewhere.c_str(), dir.file("old.txt").c_str());
+             EXPECT_EQ(::symlink(elsewhere.c_str(), dir.file("old.txt").c_str()), 0) << std::strerror(errno);
              return dir.file("old.txt");
          },
          0},

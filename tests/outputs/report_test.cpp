@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -573,7 +574,7 @@ TEST_F(Report, FaultsLeaveOneWholeReportAndSayWhenTheSaveFailed)
         {"a second name shares the file",
          [&](const std::string& folder) {
              const std::string target = plain(folder);
-             link(target.c_str(), (folder + "/other.txt").c_str());
+             EXPECT_EQ(link(target.c_str(), (folder + "/other.txt").c_str()), 0) << std::strerror(errno);
              return target;
          },
          none, true, "", "other.txt", {"report.txt", "other.txt"}},
@@ -581,7 +582,7 @@ TEST_F(Report, FaultsLeaveOneWholeReportAndSayWhenTheSaveFailed)
          [&](const std::string& folder) {
              const std::string elsewhere = "/dev/shm/quintarrow-report-" + std::to_string(getpid());
              qtest::TempDir::writeTo(elsewhere, kOldContent);
-             symlink(elsewhere.c_str(), (folder + "/report.txt").c_str());
+             EXPECT_EQ(symlink(elsewhere.c_str(), (folder + "/report.txt").c_str()), 0) << std::strerror(errno);
              return folder + "/report.txt";
          },
          none, true, ""},
