@@ -100,6 +100,16 @@ void RunAnalysisPass(HWND dialog);
 // on the command line or dropped on the window comes this way too).
 void AnalyseSelectedFile(HWND dialog);
 
+// The Select command tells the dialog it fills when a pass starts and how it ended, by sending
+// it these (the dialog's handling is done before the command goes on). WM_PASS_ENDED's wParam:
+// the pass finished (the fields show the file that g_selectedPath names), was cancelled (the
+// fields are as before it) or failed (the fields are empty).
+#define WM_PASS_STARTING (WM_APP + 15)
+#define WM_PASS_ENDED (WM_APP + 16)
+#define PASS_ENDED_FINISHED 0
+#define PASS_ENDED_CANCELLED 1
+#define PASS_ENDED_FAILED 2
+
 // The progress dialog that a long pass shows (IDD_PROGRESS).
 INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -74,6 +74,7 @@ static void ReportPassFailure(HWND dialog, DWORD error)
     memset(reason, 0, sizeof(reason));
     memset(message, 0, sizeof(message));
     ClearResultFields(dialog);
+    SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FAILED, 0);
     FormatErrorText(error, reason, 512);
     swprintf_s(message, 1024, L"Could not analyse \"%ls\": %ls", g_selectedPath, reason);
     MessageBoxW(g_mainDialog != NULL ? g_mainDialog : dialog, message, g_titleText, MB_OK | MB_ICONERROR);
@@ -232,6 +233,7 @@ void AnalyseSelectedFile(HWND dialog)
     memcpy(previousField, g_haveFieldBeforeChoice ? g_fieldBeforeChoice : g_selectedPath, sizeof(previousField));
     g_haveFieldBeforeChoice = FALSE;
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
+    SendMessageW(dialog, WM_PASS_STARTING, 0, 0);
 
     file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        NULL);
@@ -265,15 +267,18 @@ void AnalyseSelectedFile(HWND dialog)
         // Everything is as before Select: the chosen path gives way to the one shown before.
         memcpy(g_selectedPath, previousPath, sizeof(previousPath));
         SetDlgItemTextW(dialog, IDC_PATH, previousField);
+        SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_CANCELLED, 0);
         if (ending == PASS_QUIT)
             PostQuitMessage(quitCode);  // the quit belongs to the program's own loop
         return;
     }
 
     outcome = GetPassOutcome(pass);
-    if (outcome->readError != 0)
+    if (outcome->readError != 0) {
         ReportPassFailure(dialog, outcome->readError);
-    else
+    } else {
         ShowPassResults(dialog, outcome);
+        SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FINISHED, 0);
+    }
     ReleasePass(pass);
 }

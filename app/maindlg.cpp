@@ -7,6 +7,7 @@
 #include "app/online.h"
 #include "outputs/outputs.h"
 #include "resources/resource.h"
+#include "verify/verify.h"
 
 static void ShowDetailsDialog(HWND dialog)
 {
@@ -66,7 +67,6 @@ static void OnDropFiles(HWND hwnd, HDROP drop)
 
 INT_PTR CALLBACK MainDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)lParam;
     switch (message) {
     case WM_INITDIALOG:
         DragAcceptFiles(hwnd, TRUE);
@@ -76,6 +76,20 @@ INT_PTR CALLBACK MainDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
         return TRUE;
     case WM_COMMAND:
         return OnMainCommand(hwnd, LOWORD(wParam));
+    case WM_ACTIVATE:
+        // Copying a digest elsewhere and coming back is enough to have it compared. The default
+        // handling (the focus back where it was) still applies.
+        VerifyOnActivate(hwnd, wParam);
+        return FALSE;
+    case WM_PASS_STARTING:
+        VerifyBeforePass(hwnd);
+        return TRUE;
+    case WM_PASS_ENDED:
+        VerifyAfterPass(hwnd, (int)wParam);
+        return TRUE;
+    case WM_VERIFY_SUMS_READ:
+        VerifyOnSumsRead(hwnd, wParam, lParam);
+        return TRUE;
     default:
         return FALSE;
     }

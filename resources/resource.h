@@ -23,6 +23,9 @@
 #define IDI_APP_LARGE 107
 #define IDI_APP_SMALL 108
 #define IDB_BANNER 131
+// The verdict marks: a green tick for a match, a red cross for a difference
+#define IDI_MARK_MATCH 133
+#define IDI_MARK_DIFFER 134
 
 // Main dialog
 #define IDC_SELECT 1000
@@ -42,6 +45,15 @@
 #define IDC_SHA512 1012
 #define IDC_ENTROPY 1013
 #define IDC_CRC32 1014
+// The verdict line above the group box, and each result row's mark: its field's number + 100
+#define IDC_VERDICT 1100
+#define IDC_MARK_OFFSET 100
+#define IDC_MARK_MD5 1106
+#define IDC_MARK_SHA1 1109
+#define IDC_MARK_SHA256 1110
+#define IDC_MARK_SHA384 1111
+#define IDC_MARK_SHA512 1112
+#define IDC_MARK_CRC32 1114
 
 // File Details dialog (1007 is IDC_SIZE in both dialogs)
 #define IDC_DET_NAME 1001

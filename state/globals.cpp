@@ -4,5 +4,6 @@
 HINSTANCE g_instance = nullptr;
 HWND g_mainDialog = nullptr;
 WCHAR g_selectedPath[MAX_PATH] = {0};
+WCHAR g_analysedPath[MAX_PATH] = {0};
 WCHAR g_titleText[100] = {0};
 WCHAR g_frameClassName[100] = {0};

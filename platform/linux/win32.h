@@ -47,6 +47,11 @@
 #define SS_BITMAP 0x0000000EL
 #define SS_TYPEMASK 0x0000001FL
 #define SS_NOPREFIX 0x00000080L
+#define SS_ICON 0x00000003L
+#define SS_LEFTNOWORDWRAP 0x0000000CL
+#define SS_REALSIZECONTROL 0x00000040L
+#define SS_CENTERIMAGE 0x00000200L
+#define SS_ENDELLIPSIS 0x00004000L
 #define WS_EX_DLGMODALFRAME 0x00000001L
 #define WS_EX_TOOLWINDOW 0x00000080L
 #define WS_EX_CLIENTEDGE 0x00000200L
@@ -351,6 +356,12 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define WM_LBUTTONDOWN 0x0201
 #define WM_LBUTTONUP 0x0202
 #define WM_USER 0x0400
+#define WM_APP 0x8000
+
+// WM_ACTIVATE's state in the low word of wParam
+#define WA_INACTIVE 0
+#define WA_ACTIVE 1
+#define WA_CLICKACTIVE 2
 
 #define SC_CLOSE 0xF060
 
@@ -566,6 +577,30 @@ int LoadStringW(HINSTANCE hInstance, UINT uID, LPWSTR lpBuffer, int cchBufferMax
 HACCEL LoadAcceleratorsW(HINSTANCE hInstance, LPCWSTR lpTableName);
 HICON LoadIconW(HINSTANCE hInstance, LPCWSTR lpIconName);
 HCURSOR LoadCursorW(HINSTANCE hInstance, LPCWSTR lpCursorName);
+
+// Pictures of a static control: an icon of the module's at a size, and the system's icon sizes.
+#define IMAGE_BITMAP 0
+#define IMAGE_ICON 1
+#define LR_DEFAULTCOLOR 0x00000000
+#define LR_SHARED 0x00008000
+#define STM_SETIMAGE 0x0172
+#define STM_GETIMAGE 0x0173
+#define SM_CXICON 11
+#define SM_CYICON 12
+#define SM_CXSMICON 49
+#define SM_CYSMICON 50
+HANDLE LoadImageW(HINSTANCE hInst, LPCWSTR name, UINT type, int cx, int cy, UINT fuLoad);
+int GetSystemMetrics(int nIndex);
+
+// Events for accessibility clients
+#define EVENT_OBJECT_NAMECHANGE 0x800C
+#define OBJID_WINDOW ((LONG)0x00000000)
+#define OBJID_CLIENT ((LONG)0xFFFFFFFC)
+#define CHILDID_SELF 0
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild);
+
+// The process and thread that made a window
+DWORD GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 HDC BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint);
 BOOL EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint);
 
@@ -654,6 +689,7 @@ BOOL EmptyClipboard(void);
 HANDLE SetClipboardData(UINT uFormat, HANDLE hMem);
 HANDLE GetClipboardData(UINT uFormat);
 BOOL IsClipboardFormatAvailable(UINT format);
+HWND GetClipboardOwner(void);
 HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
 LPVOID GlobalLock(HGLOBAL hMem);
 BOOL GlobalUnlock(HGLOBAL hMem);

@@ -33,6 +33,7 @@ struct Clipboard {
     bool open = false;
     HWND openedBy = nullptr;
     bool emptied = false;        // EmptyClipboard since it was opened, and nothing set yet
+    HWND owner = nullptr;        // the window that last emptied it, as GetClipboardOwner gives it
     HGLOBAL given = nullptr;     // what SetClipboardData handed over: the clipboard's to free
     HGLOBAL fetched = nullptr;   // what GetClipboardData last made: the clipboard's to free
 };
@@ -185,7 +186,17 @@ BOOL EmptyClipboard(void) {
     user32::release(c.given);
     user32::release(c.fetched);
     c.emptied = true;
+    c.owner = c.openedBy;
     return TRUE;
+}
+
+// The window that emptied the clipboard last, as long as what it put there is still the desktop's
+// clipboard: once another program copies something, the clipboard is not this process's (that
+// program's window has no handle here, and null says so).
+HWND GetClipboardOwner(void) {
+    auto& c = user32::clipboard();
+    if (c.owner == nullptr || user32::find(c.owner) == nullptr || !view::current().ownsClipboard()) return nullptr;
+    return c.owner;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE data) {
@@ -212,7 +223,9 @@ HANDLE GetClipboardData(UINT format) {
     if (!user32::requireOpen()) return nullptr;
     auto& c = user32::clipboard();
     std::wstring text;
-    if (format != CF_UNICODETEXT || c.emptied || !view::current().clipboardText(text)) {
+    // Text beyond the limit is given up on, as the view gives it up on the way.
+    if (format != CF_UNICODETEXT || c.emptied || !view::current().clipboardText(text) ||
+        text.size() > view::kClipboardTextLimit) {
         SetLastError(ERROR_SUCCESS);
         return nullptr;
     }

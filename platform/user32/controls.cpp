@@ -72,6 +72,20 @@ LRESULT CALLBACK StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
                 w->rect = {w->rect.left, w->rect.top, w->rect.left + width, w->rect.top + height};
             return made;
         }
+        case STM_SETIMAGE: {
+            // An icon static shows the icon it is given; the control keeps its template size
+            // (SS_REALSIZECONTROL), and the view centres the picture in it.
+            Window* w = find(hwnd);
+            if (w == nullptr || wParam != IMAGE_ICON || (w->style & SS_TYPEMASK) != SS_ICON) return 0;
+            const HICON old = w->image;
+            w->image = reinterpret_cast<HICON>(lParam);
+            if (old != w->image) view::current().imageChanged(hwnd);
+            return reinterpret_cast<LRESULT>(old);
+        }
+        case STM_GETIMAGE: {
+            const Window* w = find(hwnd);
+            return w != nullptr && wParam == IMAGE_ICON ? reinterpret_cast<LRESULT>(w->image) : 0;
+        }
         case WM_GETDLGCODE:
             return DLGC_STATIC;
         default:

@@ -37,6 +37,9 @@ void contextMenu(HWND control, int screenX, int screenY);
 // Text that an input method composed, for the window with the focus: one WM_IME_CHAR a character.
 void composed(HWND control, const std::wstring& text);
 
+// A top-level window became the active window of the desktop: WM_ACTIVATE with WA_ACTIVE.
+void activated(HWND topLevel);
+
 // The view moved the keyboard focus to this control (for instance by a mouse click into it).
 void focusIn(HWND control);
 

@@ -41,6 +41,10 @@ bool bitmapSize(WORD id, int& width, int& height);
 bool readClipboardText(HWND owner, std::wstring& text);
 bool writeClipboardText(HWND owner, const std::wstring& text);
 
+// The window thread waits for input (GetMessageW, MsgWaitForMultipleObjects): a message that
+// another thread posts meanwhile wakes it.
+void setWaitingForInput(bool waiting);
+
 // Empties the queue and forgets a posted quit.
 void resetQueue();
 

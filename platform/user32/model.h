@@ -70,6 +70,7 @@ struct Window {
     RECT rect{};                 // pixels: a control's place in its dialog; a top-level's client size
     HICON icon = nullptr;        // a top-level's icon (from its class), or null
     WORD bitmapId = 0;           // an SS_BITMAP static's picture
+    HICON image = nullptr;       // an SS_ICON static's picture, set by STM_SETIMAGE
     HFONT font = nullptr;        // WM_SETFONT's font (a dialog's own font for a dialog)
     EditState edit;              // EDIT controls only
     ProgressState progress;      // progress bars only

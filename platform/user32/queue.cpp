@@ -1,7 +1,10 @@
 // The thread's message queue, key translation, accelerators, and the entry points by which a
 // view reports a person's input.
+#include <atomic>
 #include <chrono>
 #include <deque>
+#include <mutex>
+#include <thread>
 
 #include "user32/input.h"
 #include "user32/internal.h"
@@ -24,6 +27,40 @@ struct Queue {
 Queue& queue() {
     static Queue q;
     return q;
+}
+
+// Messages posted by other threads (a worker that is done) wait here, under a lock, until the
+// window thread next looks at its queue; only the window thread touches the window table. A
+// waiting window thread is woken; one that is not waiting finds them when it next looks.
+struct Inbox {
+    std::mutex lock;
+    std::deque<MSG> messages;
+    bool waiting = false;  // the window thread waits for input and may be woken
+};
+
+Inbox& inbox() {
+    static Inbox i;
+    return i;
+}
+
+// The thread that takes messages: the window thread. Before it has taken any, every poster is
+// taken for it.
+std::atomic<std::thread::id> g_windowThread{};
+
+bool onWindowThread() {
+    const std::thread::id owner = g_windowThread.load();
+    return owner == std::thread::id() || owner == std::this_thread::get_id();
+}
+
+void takeInbox() {
+    std::deque<MSG> arrived;
+    {
+        std::lock_guard guard(inbox().lock);
+        arrived.swap(inbox().messages);
+    }
+    // A message for a window that went meanwhile is dropped, as Windows drops it.
+    for (const MSG& m : arrived)
+        if (m.hwnd == nullptr || find(m.hwnd) != nullptr) queue().messages.push_back(m);
 }
 
 DWORD tickCount() {
@@ -82,6 +119,8 @@ void dropInputForDisabledWindows() {
 
 bool takeMessage(MSG* out, HWND hwnd, UINT low, UINT high, bool remove) {
     auto& q = queue();
+    g_windowThread.store(std::this_thread::get_id());
+    takeInbox();
     if (takeFrom(q.messages, out, hwnd, low, high, remove)) return true;
     dropInputForDisabledWindows();
     if (takeFrom(q.input, out, hwnd, low, high, remove)) return true;
@@ -121,13 +160,32 @@ void resetQueue() {
     q.quitPosted = false;
     q.quitCode = 0;
     q.modifiers = 0;
+    std::lock_guard guard(inbox().lock);
+    inbox().messages.clear();
 }
 
 void setModifierState(unsigned modifiers) { queue().modifiers = modifiers; }
 
+void setWaitingForInput(bool waiting) {
+    std::lock_guard guard(inbox().lock);
+    inbox().waiting = waiting;
+}
+
 }  // namespace user32
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!user32::onWindowThread()) {
+        MSG m{};
+        m.hwnd = hwnd;
+        m.message = message;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        m.time = user32::tickCount();
+        std::lock_guard guard(user32::inbox().lock);
+        user32::inbox().messages.push_back(m);
+        if (user32::inbox().waiting) view::current().wake();
+        return TRUE;
+    }
     if (hwnd != nullptr && user32::find(hwnd) == nullptr) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
@@ -153,7 +211,9 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT low, UINT high) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return -1;
     }
+    user32::setWaitingForInput(true);
     while (!user32::takeMessage(msg, hwnd, low, high, true)) view::current().waitForInput();
+    user32::setWaitingForInput(false);
     return msg->message == WM_QUIT ? FALSE : TRUE;
 }
 
@@ -252,6 +312,13 @@ void closeRequest(HWND topLevel) {
     // A window that the program disabled while it works, under the wait cursor, still hears that
     // the person (or the session) wants it closed: the busy command sees it and stops.
     else if (find(topLevel) != nullptr && busyCursorShown()) PostMessageW(topLevel, WM_SYSCOMMAND, SC_CLOSE, 0);
+}
+
+void activated(HWND topLevel) {
+    // Windows sends WM_ACTIVATE; here it comes through the queue, so that the window's procedure
+    // runs from the program's own loop, never from inside the view's event handling. A disabled
+    // window is not activated (its modal dialog is, in its place).
+    if (enabledForInput(topLevel)) PostMessageW(topLevel, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
 }
 
 void mouse(HWND control, UINT message, int x, int y, WPARAM keys) {

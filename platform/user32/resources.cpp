@@ -92,6 +92,33 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     return user32::handleOf<HICON>(user32::found(res::programResources().iconGroup(name)));
 }
 
+// The module's icons come whole (every size the group holds): the view picks the size it draws, so
+// a size asked for here only has to be one the icon can be drawn at. Every handle is shared, as
+// with LR_SHARED: the layer's icons live as long as the module.
+HANDLE LoadImageW(HINSTANCE instance, LPCWSTR name, UINT type, int cx, int cy, UINT flags) {
+    (void)flags;
+    if (type != IMAGE_ICON || cx < 0 || cy < 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return LoadIconW(instance, name);
+}
+
+// The icon sizes of a desktop at 96 dots per inch, which the view's pictures are drawn for (a
+// higher display scale draws the 2x picture in the same place).
+int GetSystemMetrics(int index) {
+    switch (index) {
+        case SM_CXICON:
+        case SM_CYICON:
+            return 32;
+        case SM_CXSMICON:
+        case SM_CYSMICON:
+            return 16;
+        default:
+            return 0;
+    }
+}
+
 HCURSOR LoadCursorW(HINSTANCE instance, LPCWSTR name) {
     if (instance == nullptr && name == IDC_ARROW) return reinterpret_cast<HCURSOR>(&user32::g_systemCursor);
     if (instance == nullptr && name == IDC_WAIT) return user32::waitCursor();

@@ -27,6 +27,12 @@ struct FileDialogRequest {
     bool folderMustExist() const { return pathMustExist || (save && fileMustExist); }
 };
 
+// The most clipboard text a backend hands over (bytes of UTF-8, or characters): more is given up
+// on rather than transferred whole. And the longest a backend may hold the window thread while it
+// asks another program for the clipboard's text, after which there is no text.
+constexpr size_t kClipboardTextLimit = 64 * 1024;
+constexpr int kClipboardWaitMs = 250;
+
 struct MessageBoxRequest {
     HWND owner = nullptr;          // the model's owner window: disabled while the box is up
     std::wstring text;
@@ -64,6 +70,10 @@ public:
     virtual void selectionChanged(HWND) {}
     // A progress bar's range or position changed.
     virtual void progressChanged(HWND) {}
+    // An SS_ICON static's picture changed (STM_SETIMAGE).
+    virtual void imageChanged(HWND) {}
+    // The program raised an accessibility event for a window (NotifyWinEvent).
+    virtual void objectEvent(DWORD /*event*/, HWND) {}
     // The character position nearest a point in an edit's client area, as EM_CHARFROMPOS gives
     // it. By default every character is as wide as the dialog font's average.
     virtual size_t charFromPoint(HWND edit, int x, int y);
@@ -81,6 +91,9 @@ public:
     virtual void setClipboardText(const std::wstring& text);
     virtual bool primarySelection(std::wstring& text);
     virtual void setPrimarySelection(const std::wstring& text);
+    // The desktop's clipboard still holds what this process last put there (nobody took it since);
+    // answered without asking another program. By default the clipboard is this process's alone.
+    virtual bool ownsClipboard() { return hasClipboard_; }
 
 private:
     std::wstring clipboard_;  // the defaults' clipboard and primary selection

@@ -5,6 +5,7 @@
 
 #include "kernel32/threads.h"
 #include "testing.h"
+#include "user32/internal.h"
 #include "user32/view.h"
 
 namespace user32 {
@@ -31,8 +32,14 @@ DWORD MsgWaitForMultipleObjects(DWORD nCount, const HANDLE* pHandles, BOOL fWait
     // While this thread waits, a worker that signals an object also wakes the view's wait. The
     // waker is gone before this returns, so no worker reaches a view that has ended.
     struct WakerScope {
-        WakerScope() { kernel32::setSignalWaker([] { view::current().wake(); }); }
-        ~WakerScope() { kernel32::setSignalWaker(nullptr); }
+        WakerScope() {
+            kernel32::setSignalWaker([] { view::current().wake(); });
+            user32::setWaitingForInput(true);
+        }
+        ~WakerScope() {
+            user32::setWaitingForInput(false);
+            kernel32::setSignalWaker(nullptr);
+        }
     } waker;
     const DWORD start = GetTickCount();
     for (;;) {

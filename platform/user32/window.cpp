@@ -5,6 +5,8 @@
 #include <cwctype>
 #include <map>
 
+#include <unistd.h>
+
 #include "common/seams.h"
 #include "common/utf8.h"
 #include "testing.h"
@@ -464,4 +466,21 @@ void platform::testing::resetWindows() {
     while (!t.topLevels.empty()) DestroyWindow(t.topLevels.back());
     t.focus = nullptr;
     user32::resetQueue();
+}
+
+// Every window belongs to this process and to its one window thread, which is the thread that
+// touches windows (a worker never does).
+DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId) {
+    if (user32::find(hwnd) == nullptr) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return 0;
+    }
+    if (processId != nullptr) *processId = GetCurrentProcessId();
+    return static_cast<DWORD>(::gettid());
+}
+
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild) {
+    (void)idObject;
+    (void)idChild;
+    if (user32::find(hwnd) != nullptr) view::current().objectEvent(event, hwnd);
 }

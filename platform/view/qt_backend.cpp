@@ -41,6 +41,7 @@
 #include "view/qt_place.h"
 #include "view/qt_text.h"
 #include "view/qt_widgets.h"
+#include "view/x11_selection.h"
 
 namespace view::qt {
 
@@ -305,6 +306,10 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
             auto* label = new QLabel(parent);
             if ((c.style & SS_TYPEMASK) == SS_BITMAP) {
                 label->setPixmap(bitmapPixmapAt(c.bitmapId, parent->devicePixelRatioF()));
+            } else if ((c.style & SS_TYPEMASK) == SS_ICON) {
+                // An icon static draws its picture, never its text (which names it for a screen
+                // reader); the picture is set by imageChanged once the widget is known.
+                label->setAlignment(Qt::AlignCenter);
             } else {
                 // Plain text: no rich text and no mnemonics, so '&' and '<' show as they are. No word
                 // wrap either: a label either fits its rectangle or shows where it is cut.
@@ -328,6 +333,8 @@ QWidget* QtBackend::makeControl(const Window& c, QWidget* parent) {
     widgets_[h] = widget;
     handles_[widget] = h;
     if (c.kind == Kind::Progress) progressChanged(h);
+    if (c.kind == Kind::Static && (c.style & SS_TYPEMASK) == SS_ICON) imageChanged(h);
+    if (c.kind == Kind::Static && (c.style & SS_ENDELLIPSIS)) showStaticText(c, widget);
     return widget;
 }
 
@@ -421,9 +428,38 @@ void QtBackend::textChanged(HWND hwnd) {
         frame->setTitle(text);
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setText(text);
-    } else if (auto* label = qobject_cast<QLabel*>(widget); label != nullptr && label->pixmap().isNull()) {
-        label->setText(text);
+    } else if (w->kind == Kind::Static) {
+        showStaticText(*w, widget);
     }
+}
+
+// A text static shows its text; one with SS_ENDELLIPSIS shows as much as fits and an ellipsis.
+// Picture statics keep their pictures.
+void QtBackend::showStaticText(const Window& w, QWidget* widget) {
+    auto* label = qobject_cast<QLabel*>(widget);
+    const DWORD type = w.style & SS_TYPEMASK;
+    if (label == nullptr || type == SS_BITMAP || type == SS_ICON) return;
+    const QString text = toQString(w.text);
+    if (w.style & SS_ENDELLIPSIS)
+        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
+    else
+        label->setText(text);
+}
+
+void QtBackend::imageChanged(HWND hwnd) {
+    const Window* w = user32::find(hwnd);
+    auto* label = qobject_cast<QLabel*>(widgetOf(hwnd));
+    if (w == nullptr || label == nullptr) return;
+    const QIcon icon = iconOf(w->image);
+    const int side = GetSystemMetrics(SM_CXSMICON);
+    // Without an icon the label still holds a picture (a clear one), so that it is a picture to
+    // a screen reader as well, never a text.
+    QPixmap picture = icon.isNull() ? QPixmap() : icon.pixmap(QSize(side, side), label->devicePixelRatioF());
+    if (picture.isNull()) {
+        picture = QPixmap(side, side);
+        picture.fill(Qt::transparent);
+    }
+    label->setPixmap(picture);
 }
 
 void QtBackend::renameWindows(HWND topLevel) {
@@ -531,12 +567,27 @@ int QtBackend::popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& 
     return chosen != nullptr ? chosen->data().toInt() : 0;
 }
 
+// Another program's clipboard on X11 is read with a deadline of the layer's own (Qt's read can
+// hold the window for five seconds on an owner that never answers); what this process owns, and
+// the clipboard of other platforms, Qt gives without asking anyone.
 bool QtBackend::clipboardText(std::wstring& text) {
-    const QMimeData* data = QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsClipboard()) {
+        std::string utf8;
+        // Some of the wait is left for the request and the conversion around it.
+        if (readX11Clipboard(utf8, kClipboardWaitMs - 50, kClipboardTextLimit) != SelectionResult::Text) return false;
+        text = fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        return true;
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (data == nullptr || !data->hasText()) return false;
-    text = fromQString(data->text());
+    const QString got = data->text();
+    if (static_cast<size_t>(got.toUtf8().size()) > kClipboardTextLimit) return false;
+    text = fromQString(got);
     return true;
 }
+
+bool QtBackend::ownsClipboard() { return QGuiApplication::clipboard()->ownsClipboard(); }
 
 void QtBackend::setClipboardText(const std::wstring& text) {
     QGuiApplication::clipboard()->setText(toQString(text), QClipboard::Clipboard);
@@ -716,6 +767,7 @@ bool QtBackend::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::WindowActivate: {
             auto it = handles_.find(watched);
             if (it != handles_.end() && !IsWindowEnabled(it->second)) activateModalOf(it->second);
+            else if (it != handles_.end()) user32::input::activated(it->second);
             return false;
         }
         default:

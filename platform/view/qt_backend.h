@@ -37,12 +37,14 @@ public:
     void focusChanged(HWND hwnd) override;
     void selectionChanged(HWND edit) override;
     void progressChanged(HWND hwnd) override;
+    void imageChanged(HWND hwnd) override;
     size_t charFromPoint(HWND edit, int x, int y) override;
     int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) override;
     bool clipboardText(std::wstring& text) override;
     void setClipboardText(const std::wstring& text) override;
     bool primarySelection(std::wstring& text) override;
     void setPrimarySelection(const std::wstring& text) override;
+    bool ownsClipboard() override;
     void waitForInput() override;
     bool runFileDialog(const FileDialogRequest& request, std::wstring& chosen) override;
     int runMessageBox(const MessageBoxRequest& request) override;
@@ -68,6 +70,7 @@ private:
     bool filterEditInput(HWND edit, QEvent* event);
     void onFocusChanged(QWidget* now);
     void renameWindows(HWND topLevel);
+    void showStaticText(const user32::Window& w, QWidget* widget);
 
     std::unique_ptr<QApplication> application_;  // when the view made it
     std::unordered_map<HWND, QWidget*> widgets_;

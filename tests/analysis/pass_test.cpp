@@ -192,6 +192,7 @@ protected:
         const std::wstring wide = qtest::wide(path);
         scriptFileChoice(wide);
         RunAnalysisPass(dialog);
+        qtest::settleVerification();
         return wide;
     }
 

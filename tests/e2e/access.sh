@@ -95,6 +95,7 @@ sleep 1
 # label and field.
 cat >"$work/main-order" <<'EOF'
 image Quintarrow
+status bar
 panel File To Hash
 text File To Hash
 push button Select
@@ -199,7 +200,7 @@ if [ -n "$fixture" ]; then
     }
     watch object:property-change:accessible-description text CRC32 "mark CRC-32 matches the clipboard"
     watch object:property-change:accessible-name "status bar" "CRC-32 matches the clipboard" "line CRC-32 matches the clipboard"
-    sed -e 's/^image Quintarrow$/&\nstatus bar CRC-32 matches the clipboard/' \
+    sed -e 's/^status bar$/status bar CRC-32 matches the clipboard/' \
         -e 's/^text CRC32$/&\nimage CRC-32 matches the clipboard/' "$work/main-order" >"$work/fixture-order"
     "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-fixture.txt" --order "$work/fixture-order" \
         --editable "File To Hash" --description "CRC32=CRC-32 matches the clipboard" --description "Entropy=" >"$work/out" 2>&1

@@ -1,6 +1,6 @@
-// The main dialog on the Qt view with two controls that today's program does not have: an icon
-// right of the CRC-32 field and a one-line status text with an ellipsis. Lines on standard input
-// change them, so that access.sh can hear on the accessibility bus what a screen reader hears:
+// The main dialog on the Qt view, whose CRC-32 mark (an icon right of the field) and verdict line
+// (a one-line status text with an ellipsis) are set from standard input rather than by a
+// verification, so that access.sh can hear on the accessibility bus what a screen reader hears:
 //   mark TEXT   the icon shows, with TEXT as its text
 //   hide        the icon goes
 //   line TEXT   the status text becomes TEXT
@@ -18,9 +18,7 @@
 
 namespace {
 
-constexpr DWORD kIcon = 0x3 | 0x200 | 0x40;      // SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL
-constexpr DWORD kStatus = 0xC | 0x4000;          // SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS
-constexpr int kMarkId = 3000, kLineId = 3001;
+constexpr int kMarkId = IDC_MARK_CRC32, kLineId = IDC_VERDICT;
 
 INT_PTR CALLBACK FixtureDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) {
     if (message == WM_INITDIALOG) return TRUE;
@@ -30,13 +28,6 @@ INT_PTR CALLBACK FixtureDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM) 
         return TRUE;
     }
     return FALSE;
-}
-
-HWND makeStatic(HWND dialog, DWORD style, RECT units, int id) {
-    MapDialogRect(dialog, &units);
-    return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | style, units.left, units.top, units.right - units.left,
-                           units.bottom - units.top, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                           user32::moduleInstance(), nullptr);
 }
 
 // One command line; false at the end of the input.
@@ -68,9 +59,6 @@ int main(int argc, char** argv) {
     view::install(view::makeQtBackend(argc, argv));
     HWND dialog = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_MAIN), nullptr, FixtureDlgProc, 0);
     if (dialog == nullptr) return 1;
-    // The icon right of the CRC-32 field, which ends at x = 142; the line above the group box.
-    makeStatic(dialog, kIcon, {145, 124, 156, 134}, kMarkId);
-    makeStatic(dialog, WS_VISIBLE | kStatus, {9, 71, 302, 79}, kLineId);
     ShowWindow(dialog, SW_SHOWNORMAL);
 
     std::string pending;

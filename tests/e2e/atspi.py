@@ -121,7 +121,9 @@ def dump(args):
     check('the window "%s" is on the accessibility bus' % title, w is not None)
     if w is None:
         return
-    children = [w.getChildAtIndex(i) for i in range(w.childCount)]
+    # A hidden control (a verdict mark with nothing to say) is passed over, as a screen reader does.
+    children = [c for c in (w.getChildAtIndex(i) for i in range(w.childCount))
+                if c is not None and c.getState().contains(pyatspi.STATE_VISIBLE)]
     with open(out, "w") as f:
         f.write("%s [%s]\n" % (describe(w), ", ".join(states(w))))
         for i, c in enumerate(children):
@@ -130,7 +132,7 @@ def dump(args):
     if order_file:
         with open(order_file) as f:
             want = [line.rstrip("\n") for line in f if line.strip()]
-        got = ["%s %s" % (c.getRoleName(), c.name.strip()) for c in children]
+        got = [("%s %s" % (c.getRoleName(), c.name.strip())).strip() for c in children]
         first = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
         check("%s: the controls are read in the order on screen" % title, got == want,
               "from item %d: %s, not %s" % (first + 1, got[first:first + 3], want[first:first + 3]))

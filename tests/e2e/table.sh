@@ -35,6 +35,11 @@ select        main   yes    yes        yes
 save_as       main   yes    yes        yes
 details       main   yes    yes        yes
 plane1_name   main   yes    yes        yes
+verify_clipboard    main  yes  yes     yes
+verify_sums         main  yes  yes     yes
+verify_other_only   main  yes  yes     yes
+verify_hung_owner   main  yes  yes     yes
+verify_own_copy     main  yes  yes     yes
 long_path     main   yes    yes        yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
@@ -234,6 +239,145 @@ row_plane1_name() {
     check "the report has this platform's last three units and code page" \
         cmp "$work/plane1-report.txt" "$work/plane1-expected.txt"
     cp "$work/plane1-report.txt" "$artifacts/$platform-plane1-report.txt" 2>/dev/null || true
+    exit_program
+}
+
+# ---- verification: the marks right of the fields ----
+
+# The colour of a row's mark, by the dialog units of its 11 x 10 box: green, red or none, as most
+# of the strongly coloured pixels around the box's place say (a place in dialog units is only
+# near its pixels: the window may have a caption of its own drawn in it).
+mark_colour() {
+    local x="$1" y="$2" px py
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    px=$((WIDTH * (2 * x + 11) / 618))
+    py=$((HEIGHT * (2 * y + 10) / 512))
+    import -window "$win" -crop 28x28+$((px - 14))+$((py - 14)) +repage -depth 8 txt:- 2>/dev/null |
+        awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
+                                if (g > 100 && g > 2 * r && g > 1.5 * b) green++
+                                else if (r > 150 && r > 2 * g && r > 2 * b) red++ }
+                       END { if (green >= 12 && green > red) print "green"; else if (red >= 12) print "red"; else print "none" }'
+}
+
+# The marks of the six rows, top to bottom: CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512.
+marks() {
+    echo "$(mark_colour 145 125) $(mark_colour 289 144) $(mark_colour 289 162) $(mark_colour 289 180)" \
+         "$(mark_colour 289 198) $(mark_colour 289 216)"
+}
+
+# marks_become EXPECTED: the marks are as expected within 5 s (the sums files are read after the pass).
+marks_become() {
+    local now
+    for _ in $(seq 25); do
+        now=$(marks)
+        [ "$now" = "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "  (marks: $now)"
+    return 1
+}
+
+# Selects a file, as a person does, and waits until its results are shown.
+select_file() {
+    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 1
+    check "typing the path chooses the file" choose "$1" Open
+}
+
+copy_to_clipboard() { printf '%s' "$1" | xclip -selection clipboard -i; }
+
+row_verify_clipboard() {
+    make_sample "$work/sample.bin"
+    local sum other
+    sum=$(sha256sum <"$work/sample.bin" | cut -d' ' -f1)
+    other=$(printf '%s' "$sum" | tr '0-9a-f' '1-9a-f0')
+    copy_to_clipboard "$sum"
+    check "the main dialog appears" start || return 0
+    select_file "$work/sample.bin" || return 0
+    check "the SHA-256 copied to the clipboard marks its row green" marks_become "none none none green none none"
+    shot verify-clipboard
+    # Another digest of the same length: the next pass marks the row red.
+    copy_to_clipboard "$other"
+    select_file "$work/sample.bin" || return 0
+    check "a different digest of the same length marks it red" marks_become "none none none red none none"
+    exit_program
+}
+
+row_verify_sums() {
+    mkdir -p "$work/gnu" "$work/bsd"
+    make_sample "$work/gnu/sample.bin"
+    cp "$work/gnu/sample.bin" "$work/bsd/sample.bin"
+    (cd "$work/gnu" && sha256sum sample.bin >SHA256SUMS)
+    (cd "$work/bsd" && sha256sum --tag sample.bin >SHA256SUMS)
+    copy_to_clipboard "no digest here"
+    check "the main dialog appears" start || return 0
+    select_file "$work/gnu/sample.bin" || return 0
+    check "a GNU SHA256SUMS beside the file marks the SHA-256 row" marks_become "none none none green none none"
+    select_file "$work/bsd/sample.bin" || return 0
+    check "a BSD SHA256SUMS beside the file marks the SHA-256 row" marks_become "none none none green none none"
+    shot verify-sums
+    exit_program
+}
+
+# A sums file for another file only, and nothing on the clipboard: the window is as it is without
+# verification, the report byte for byte the same.
+row_verify_other_only() {
+    mkdir -p "$work/other"
+    make_sample "$work/other/sample.bin"
+    printf 'a' >"$work/other/another.bin"
+    (cd "$work/other" && sha256sum another.bin >SHA256SUMS && md5sum another.bin >MD5SUMS)
+    copy_to_clipboard ""
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$work/other/sample.bin" "$work/other-report.txt"
+    check "no row has a mark" marks_become "none none none none none none"
+    expect_report "$work/other/sample.bin" "$work/other-expected.txt"
+    check "the report is byte for byte the one without verification" cmp "$work/other-report.txt" "$work/other-expected.txt"
+    exit_program
+}
+
+# A clipboard owner that never answers: the window goes on answering, and the pass's results show.
+row_verify_hung_owner() {
+    make_sample "$work/sample.bin"
+    rm -f "$work/holding"
+    /usr/bin/python3 "$here/hold_clipboard.py" "$work/holding" &
+    local holder=$!
+    for _ in $(seq 50); do [ -e "$work/holding" ] && break; sleep 0.1; done
+    check "a clipboard owner that never answers holds the clipboard" test -e "$work/holding"
+    check "the main dialog appears" start || { kill "$holder"; return 0; }
+    select_file "$work/sample.bin" || { kill "$holder"; return 0; }
+    check "the window answers the window manager's ping at once" /usr/bin/python3 "$here/wmclient.py" ping "$win"
+    check "Save As... opens within a try" click_for 153 239 '^Save As$' 1
+    drv_wait_focus "$dialog"
+    xdotool key Escape
+    check "Esc closes the save dialog" gone '^Save As$'
+    kill "$holder" 2>/dev/null
+    wait "$holder" 2>/dev/null
+    exit_program
+}
+
+# A digest copied from the program's own field proves nothing: it marks no row.
+row_verify_own_copy() {
+    make_sample "$work/sample.bin"
+    local sum
+    sum=$(sha256sum <"$work/sample.bin" | cut -d' ' -f1)
+    copy_to_clipboard "nothing yet"
+    check "the main dialog appears" start || return 0
+    select_file "$work/sample.bin" || return 0
+    # A double click takes the whole digest, Ctrl+C copies it (tried again should the window not
+    # take input yet, as the pass has only just given it back).
+    local copied=""
+    for _ in 1 2 3 4; do
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        xdotool mousemove --window "$win" $((WIDTH * 150 / 309)) $((HEIGHT * 185 / 256)) click --repeat 2 1
+        drv_wait_focus "$win"
+        xdotool key --clearmodifiers ctrl+c
+        sleep 0.5
+        copied=$(xclip -o -selection clipboard 2>/dev/null || true)
+        [ "$copied" = "$sum" ] && break
+    done
+    check "the SHA-256 field's text is on the clipboard" test "$copied" = "$sum"
+    select_file "$work/sample.bin" || return 0
+    sleep 1
+    check "our own copy marks no row" marks_become "none none none none none none"
     exit_program
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // The kinds of control the definition names, each with its class and whole style word.
-enum class Kind { Push, DefPush, GroupBox, Label, Banner, PathEdit, Field, AttributeBox, ProgressBar };
+enum class Kind { Push, DefPush, GroupBox, Label, Banner, PathEdit, Field, AttributeBox, ProgressBar, VerdictLine, Mark };
 
 struct KindOf {
     const wchar_t* className;
@@ -35,6 +35,9 @@ KindOf kindOf(Kind k) {
         case Kind::Field: return {L"EDIT", child | ES_LEFT | ES_AUTOHSCROLL | ES_READONLY | WS_BORDER | WS_TABSTOP};
         case Kind::AttributeBox: return {L"BUTTON", child | BS_AUTOCHECKBOX | WS_DISABLED | WS_TABSTOP};
         case Kind::ProgressBar: return {L"msctls_progress32", child | WS_BORDER};
+        case Kind::VerdictLine: return {L"STATIC", child | SS_LEFTNOWORDWRAP | SS_ENDELLIPSIS};
+        // Hidden until there is a verdict for the row.
+        case Kind::Mark: return {L"STATIC", WS_CHILD | SS_ICON | SS_CENTERIMAGE | SS_REALSIZECONTROL};
     }
     return {L"", 0};
 }
@@ -86,7 +89,14 @@ const std::vector<WantDialog>& definition() {
           {1012, Kind::Field, L"", 49, 215, 237, 12},
           {1013, Kind::Field, L"", 207, 122, 40, 12},
           {1014, Kind::Field, L"", 49, 124, 93, 12},
-          {-1, Kind::Banner, nullptr, 9, 7, 293, 63}},
+          {-1, Kind::Banner, nullptr, 9, 7, 293, 63},
+          {1100, Kind::VerdictLine, L"", 9, 71, 293, 8},
+          {1114, Kind::Mark, L"", 145, 125, 11, 10},
+          {1106, Kind::Mark, L"", 289, 144, 11, 10},
+          {1109, Kind::Mark, L"", 289, 162, 11, 10},
+          {1110, Kind::Mark, L"", 289, 180, 11, 10},
+          {1111, Kind::Mark, L"", 289, 198, 11, 10},
+          {1112, Kind::Mark, L"", 289, 216, 11, 10}},
          {2, 1000, 1001, 1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009, 1010, 1011, 1012, 1013, 1014}},
         {130 /* IDD_DETAILS */, L"Quintarrow - File Details", 309, 219, 400,
          {{1, Kind::DefPush, L"OK", 252, 198, 50, 14},
@@ -296,12 +306,12 @@ TEST(Loader, TheBannerIs440By103AndBothIconGroupsLoad) {
     ASSERT_TRUE(user32::bitmapSize(131 /* IDB_BANNER */, w, h));
     EXPECT_EQ(w, 440);
     EXPECT_EQ(h, 103);
-    for (WORD id : {107 /* IDI_APP_LARGE */, 108 /* IDI_APP_SMALL */}) {
+    for (WORD id : {107 /* IDI_APP_LARGE */, 108 /* IDI_APP_SMALL */, 133 /* IDI_MARK_MATCH */, 134 /* IDI_MARK_DIFFER */}) {
         HICON icon = LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(id));
         ASSERT_NE(icon, nullptr) << id;
         EXPECT_NE(user32::iconBlob(icon), nullptr) << id;
     }
-    EXPECT_EQ(restest::numbersOf(res::programResources(), 14 /* RT_GROUP_ICON */), (std::vector<WORD>{107, 108}));
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 14 /* RT_GROUP_ICON */), (std::vector<WORD>{107, 108, 133, 134}));
     EXPECT_EQ(restest::numbersOf(res::programResources(), 2 /* RT_BITMAP */), std::vector<WORD>{131});
     EXPECT_EQ(res::programResources().firstIconGroup(), user32::iconBlob(LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(107))))
         << "the lowest number is the program file's icon";

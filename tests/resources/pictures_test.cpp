@@ -107,4 +107,31 @@ TEST(Pictures, IconGroupsHold32By32At4And8BitsWithMasks) {
     EXPECT_FALSE(QImage::fromData(large->data, static_cast<int>(large->size), "ICO").isNull());
 }
 
+// The verdict marks: a 16-pixel image for the small icon size and a 32-pixel one for twice that,
+// 32 bits with alpha, a green disc for a match and a red one for a difference.
+TEST(Pictures, TheMarksHoldA16And32PixelImageInTheirColours) {
+    for (WORD id : {WORD(133) /* IDI_MARK_MATCH */, WORD(134) /* IDI_MARK_DIFFER */}) {
+        SCOPED_TRACE(id);
+        const res::Blob* mark = res::programResources().iconGroup(MAKEINTRESOURCEW(id));
+        ASSERT_NE(mark, nullptr);
+        QByteArray bytes(reinterpret_cast<const char*>(mark->data), static_cast<qsizetype>(mark->size));
+        QBuffer buffer(&bytes);
+        QImageReader reader(&buffer, "ICO");
+        ASSERT_EQ(reader.imageCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_TRUE(reader.jumpToImage(i));
+            const QImage image = reader.read();
+            const int n = 16 << i;
+            ASSERT_EQ(image.size(), QSize(n, n));
+            EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "transparent around the disc";
+            const QRgb disc = image.pixel(n / 2, n / 8 + 1);  // on the disc, above the tick or cross
+            EXPECT_EQ(qAlpha(disc), 255);
+            if (id == 133)
+                EXPECT_GT(qGreen(disc), 2 * qRed(disc));
+            else
+                EXPECT_GT(qRed(disc), 2 * qGreen(disc));
+        }
+    }
+}
+
 }  // namespace

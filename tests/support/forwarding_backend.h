@@ -30,6 +30,8 @@ public:
     void focusChanged(HWND hwnd) override { inner_->focusChanged(hwnd); }
     void selectionChanged(HWND edit) override { inner_->selectionChanged(edit); }
     void progressChanged(HWND hwnd) override { inner_->progressChanged(hwnd); }
+    void imageChanged(HWND hwnd) override { inner_->imageChanged(hwnd); }
+    void objectEvent(DWORD event, HWND hwnd) override { inner_->objectEvent(event, hwnd); }
     size_t charFromPoint(HWND edit, int x, int y) override { return inner_->charFromPoint(edit, x, y); }
     int popupMenu(HWND owner, int x, int y, const std::vector<MenuItem>& items) override {
         return inner_->popupMenu(owner, x, y, items);
@@ -38,6 +40,7 @@ public:
     void setClipboardText(const std::wstring& text) override { inner_->setClipboardText(text); }
     bool primarySelection(std::wstring& text) override { return inner_->primarySelection(text); }
     void setPrimarySelection(const std::wstring& text) override { inner_->setPrimarySelection(text); }
+    bool ownsClipboard() override { return inner_->ownsClipboard(); }
     void waitForInput() override { inner_->waitForInput(); }
     bool runFileDialog(const view::FileDialogRequest& request, std::wstring& chosen) override {
         return inner_->runFileDialog(request, chosen);

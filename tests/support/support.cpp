@@ -11,6 +11,7 @@
 #include "resources/resource.h"
 #include "testing.h"
 #include "user32/model.h"
+#include "verify/verify.h"
 
 namespace qtest {
 
@@ -38,6 +39,7 @@ void playSteps(std::deque<std::function<void()>> steps) {
 }
 
 void resetProgram() {
+    settleVerification();
     platform::testing::resetWindows();
     platform::testing::clearFaults();
     platform::testing::clearFileScript();
@@ -46,6 +48,7 @@ void resetProgram() {
     g_instance = nullptr;
     g_mainDialog = nullptr;
     g_selectedPath[0] = L'\0';
+    g_analysedPath[0] = L'\0';
 }
 
 HWND createMainDialog() {
@@ -59,6 +62,19 @@ std::wstring itemText(HWND dialog, int id) {
     HWND control = GetDlgItem(dialog, id);
     const user32::Window* w = user32::find(control);
     return w != nullptr ? w->text : std::wstring();
+}
+
+void settleVerification() {
+    const DWORD start = GetTickCount();
+    while (VerifySumsPending() && GetTickCount() - start < 10000) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+            continue;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    EXPECT_FALSE(VerifySumsPending()) << "the sums files were never read";
 }
 
 bool pump() {

@@ -25,6 +25,10 @@ void playSteps(std::deque<std::function<void()>> steps);
 // A control's whole text.
 std::wstring itemText(HWND dialog, int id);
 
+// Waits for the sums files of the last finished pass to be read and takes their verdict (only
+// that message: the rest of the queue stays), so that no worker runs on into the next step.
+void settleVerification();
+
 // Dispatches what the queue holds now, through the program's own loop steps; returns false when
 // a quit message was among them.
 bool pump();

@@ -53,7 +53,12 @@ TEST(StartUp, ShowsTheMainDialogWithEmptyFieldsAndTheFocusOnExit) {
         EXPECT_EQ(d->text, L"Free Quintarrow");
         EXPECT_TRUE(d->visible);
         EXPECT_EQ(d->owner, nullptr);  // a top-level window of its own, with its own taskbar entry
-        EXPECT_EQ(d->children.size(), 27u);
+        EXPECT_EQ(d->children.size(), 34u);  // 27, the verdict line and six marks
+        EXPECT_EQ(qtest::itemText(g_mainDialog, IDC_VERDICT), L"");
+        for (int id : {IDC_MARK_MD5, IDC_MARK_SHA1, IDC_MARK_SHA256, IDC_MARK_SHA384, IDC_MARK_SHA512, IDC_MARK_CRC32}) {
+            ASSERT_NE(GetDlgItem(g_mainDialog, id), nullptr) << id;
+            EXPECT_FALSE(IsWindowVisible(GetDlgItem(g_mainDialog, id))) << id;
+        }
         EXPECT_EQ(GetFocus(), control(IDCANCEL));
         for (int id : kResultFields) EXPECT_EQ(qtest::itemText(g_mainDialog, id), L"") << id;
         EXPECT_EQ(qtest::itemText(g_mainDialog, IDC_PATH), L"");
@@ -312,7 +317,7 @@ TEST(Model, DialogUnitsBecomePixelsByTheFontsBaseUnits) {
     EXPECT_EQ(exit.top, 379);   // 233 * 13 / 8 = 378.6
     // The banner takes its bitmap's size.
     const user32::Window* d = user32::find(dlg);
-    const user32::Window* banner = user32::find(d->children.back());
+    const user32::Window* banner = user32::find(d->children[26]);
     EXPECT_EQ(banner->rect.right - banner->rect.left, 440);
     EXPECT_EQ(banner->rect.bottom - banner->rect.top, 103);
 }

@@ -34,6 +34,8 @@ QAccessible::Role roleOf(const res::Control& c) {
     if (cls == "edit") return QAccessible::EditableText;
     if (cls == "static") {
         const DWORD type = c.style & SS_TYPEMASK;
+        // The verdict line (a line that ends in an ellipsis) is a status line.
+        if (type == SS_LEFTNOWORDWRAP && (c.style & SS_ENDELLIPSIS)) return QAccessible::StatusBar;
         return type == SS_BITMAP || type == 3 ? QAccessible::Graphic : QAccessible::StaticText;
     }
     if (cls == "msctls_progress32") return QAccessible::ProgressBar;
@@ -193,6 +195,7 @@ QStringList readOut(HWND window) {
         }
         EXPECT_EQ(top->indexOfChild(c), i);
         EXPECT_EQ(c->parent(), top);
+        if (c->state().invisible) continue;  // a hidden mark, which a screen reader passes over
         const std::map<QAccessible::Role, QString> words = {
             {QAccessible::Graphic, "picture"}, {QAccessible::Grouping, "group"}, {QAccessible::EditableText, "field"},
             {QAccessible::PushButton, "button"}, {QAccessible::StaticText, "label"}, {QAccessible::CheckBox, "box"},
@@ -208,7 +211,7 @@ QStringList readOut(HWND window) {
 TEST_F(QtAccess, ControlsAreReadRowByRowAsOnScreen) {
     const std::map<WORD, QStringList> expected = {
         {IDD_MAIN,
-         {"picture Quintarrow", "group File To Hash", "field File To Hash", "button Select",
+         {"picture Quintarrow", "status ", "group File To Hash", "field File To Hash", "button Select",
           "label File Size:", "field File Size", "label File Ext:", "field File Ext",
           "label CRC32:", "field CRC32", "label Entropy:", "field Entropy",
           "label MD5:", "field MD5", "label SHA1:", "field SHA1", "label SHA256:", "field SHA256",

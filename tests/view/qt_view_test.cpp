@@ -165,6 +165,39 @@ TEST_F(QtView, ModelChangesAreDrawn) {
     EXPECT_FALSE(qobject_cast<QCheckBox*>(item(details, IDC_ATTR_ARCHIVE))->isChecked());
 }
 
+// A mark draws its icon at the small icon size, never its words; the verdict line shows what fits
+// of its text and an ellipsis, on one line.
+TEST_F(QtView, MarksDrawTheirIconsAndTheVerdictLineEndsInAnEllipsis) {
+    HWND main = createDialog(IDD_MAIN);
+    HWND mark = GetDlgItem(main, IDC_MARK_SHA256);
+    auto* label = qobject_cast<QLabel*>(widget(mark));
+    ASSERT_NE(label, nullptr);
+    EXPECT_FALSE(label->isVisible());
+    SetWindowTextW(mark, L"SHA-256 matches the clipboard");
+    SendMessageW(mark, STM_SETIMAGE, IMAGE_ICON,
+                 reinterpret_cast<LPARAM>(LoadImageW(user32::moduleInstance(), MAKEINTRESOURCEW(IDI_MARK_MATCH), IMAGE_ICON,
+                                                     GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON),
+                                                     LR_SHARED)));
+    ShowWindow(mark, SW_SHOWNA);
+    EXPECT_TRUE(label->isVisible());
+    EXPECT_TRUE(label->text().isEmpty());
+    const QImage drawn = label->pixmap().toImage();
+    ASSERT_EQ(drawn.size() / drawn.devicePixelRatio(), QSize(16, 16));
+    EXPECT_GT(qGreen(drawn.pixel(drawn.width() / 2, drawn.height() / 8 + 1)), 100);
+
+    HWND line = GetDlgItem(main, IDC_VERDICT);
+    auto* words = qobject_cast<QLabel*>(widget(line));
+    ASSERT_NE(words, nullptr);
+    std::wstring longLine;
+    for (int i = 0; i < 20; ++i) longLine += L"SHA-256 differs from the clipboard; ";
+    SetWindowTextW(line, longLine.c_str());
+    EXPECT_TRUE(words->text().endsWith(QChar(0x2026)));
+    EXPECT_LE(words->fontMetrics().horizontalAdvance(words->text()), words->width());
+    EXPECT_FALSE(words->wordWrap());
+    SetWindowTextW(line, L"MD5 matches MD5SUMS");
+    EXPECT_EQ(words->text(), "MD5 matches MD5SUMS");
+}
+
 TEST_F(QtView, ADestroyedWindowsWidgetsAreGoneByTheNextWait) {
     // The program runs no Qt event loop of its own; waiting for input is where the view deletes.
     const auto waitOnce = [] {

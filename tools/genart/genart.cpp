@@ -1,7 +1,8 @@
-// genart: draws the program's pictures, the 440 x 103 banner (banner.bmp) and the two-image icon
-// (quintarrow.ico), with a small pixel font of its own; and, for the Linux desktop, the icon in the
-// hicolor theme's sizes (PNG) and as SVG, and the banner at twice its size for the view at a
-// display scale of 2. Usage: genart <resources dir> <data dir>
+// genart: draws the program's pictures, the 440 x 103 banner (banner.bmp), the two-image icon
+// (quintarrow.ico) and the verdict marks (match.ico, differ.ico, at 16 and 32 pixels), with a
+// small pixel font of its own; and, for the Linux desktop, the icon in the hicolor theme's sizes
+// (PNG) and as SVG, and the banner at twice its size for the view at a display scale of 2.
+// Usage: genart <resources dir> <data dir>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -380,6 +381,86 @@ std::vector<uint8_t> icoFile(const Canvas& c) {
     return b;
 }
 
+// A verdict mark, n pixels square, drawn from its 16-pixel design: a white tick on a green disc
+// for a match, a white cross on a red disc for a difference, transparent around the disc.
+Canvas markPicture(int n, bool match) {
+    const double k = n / 16.0;
+    Canvas c(n, n);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) c.alpha(x, y) = 0;
+    const Rgb disc = match ? Rgb{0.13, 0.55, 0.22} : Rgb{0.80, 0.15, 0.13};
+    const Rgb white{1, 1, 1};
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            int hits = 0;
+            for (int s = 0; s < 16; ++s) {
+                const double px = (x + (s % 4 + 0.5) / 4) / k - 8, py = (y + (s / 4 + 0.5) / 4) / k - 8;
+                if (px * px + py * py <= 7.6 * 7.6) ++hits;
+            }
+            if (hits == 0) continue;
+            c.at(x, y) = disc;
+            c.alpha(x, y) = hits / 16.0;
+        }
+    if (match) {
+        stroke(c, 4.2 * k, 8.3 * k, 6.9 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
+        stroke(c, 6.9 * k, 11.0 * k, 11.9 * k, 5.2 * k, 2.0 * k, white, 1.0, false);
+    } else {
+        stroke(c, 5.0 * k, 5.0 * k, 11.0 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
+        stroke(c, 11.0 * k, 5.0 * k, 5.0 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
+    }
+    return c;
+}
+
+// One 32-bit icon image: BITMAPINFOHEADER with doubled height, the colours with their alpha
+// (not premultiplied), then the AND mask for systems that draw without alpha; rows bottom-up.
+std::vector<uint8_t> iconImage32(const Canvas& c) {
+    const int n = c.width();
+    const uint32_t andRow = ((static_cast<uint32_t>(n) + 31) / 32) * 4;
+    std::vector<uint8_t> b;
+    bitmapInfoHeader(b, n, 2 * n, 32, (static_cast<uint32_t>(n) * 4 + andRow) * static_cast<uint32_t>(n), 0);
+    for (int y = n - 1; y >= 0; --y)
+        for (int x = 0; x < n; ++x) {
+            const double a = c.alpha(x, y);
+            const Rgb p = c.at(x, y);
+            b.push_back(a > 0 ? channel(p.b) : 0);
+            b.push_back(a > 0 ? channel(p.g) : 0);
+            b.push_back(a > 0 ? channel(p.r) : 0);
+            b.push_back(channel(a));
+        }
+    for (int y = n - 1; y >= 0; --y) {
+        std::vector<uint8_t> row(andRow, 0);
+        for (int x = 0; x < n; ++x)
+            if (c.alpha(x, y) < 0.5) row[static_cast<size_t>(x / 8)] |= static_cast<uint8_t>(0x80 >> (x % 8));
+        b.insert(b.end(), row.begin(), row.end());
+    }
+    return b;
+}
+
+// A mark's icon: the 16-pixel picture for a display at 96 dots per inch and the 32-pixel one for
+// twice that.
+std::vector<uint8_t> markIcoFile(bool match) {
+    const std::vector<uint8_t> images[] = {iconImage32(markPicture(16, match)), iconImage32(markPicture(32, match))};
+    const int sizes[] = {16, 32};
+    std::vector<uint8_t> b;
+    put16(b, 0);
+    put16(b, 1);  // icon
+    put16(b, 2);
+    uint32_t offset = 6 + 16 * 2;
+    for (int i = 0; i < 2; ++i) {
+        b.push_back(static_cast<uint8_t>(sizes[i]));
+        b.push_back(static_cast<uint8_t>(sizes[i]));
+        b.push_back(0);  // no palette
+        b.push_back(0);
+        put16(b, 1);
+        put16(b, 32);
+        put32(b, static_cast<uint32_t>(images[i].size()));
+        put32(b, offset);
+        offset += static_cast<uint32_t>(images[i].size());
+    }
+    for (const auto& img : images) b.insert(b.end(), img.begin(), img.end());
+    return b;
+}
+
 // ---- PNG: rows filtered by Paeth's predictor, deflated with the fixed Huffman codes and matches
 // found through a hash of the next three bytes.
 
@@ -618,6 +699,8 @@ int main(int argc, char** argv) {
     const std::string resources = argv[1], data = argv[2];
     if (!writeFile(resources + "/banner.bmp", bmpFile(banner(1)))) return 1;
     if (!writeFile(resources + "/quintarrow.ico", icoFile(iconPicture(32)))) return 1;
+    if (!writeFile(resources + "/match.ico", markIcoFile(true))) return 1;
+    if (!writeFile(resources + "/differ.ico", markIcoFile(false))) return 1;
     // The hicolor theme's sizes; 64 is also the 32-pixel icon at a display scale of 2.
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         if (!writeFile(data + "/icons/" + std::to_string(size) + ".png", pngFile(iconPicture(size), true))) return 1;

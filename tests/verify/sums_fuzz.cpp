@@ -1,0 +1,32 @@
+// libFuzzer's entry: outside bytes as a sums file of every kind and as clipboard text.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "verify/sums.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const char name[] = "data file.txt";
+    static const ALG_ID algorithms[] = {0, CALG_MD5, CALG_SHA_256, CALG_SHA_512, VERIFY_ALG_CRC32};
+    EXPECTED_DIGEST expected[8];
+
+    for (ALG_ID algorithm : algorithms)
+        for (int own = 0; own < 2; ++own) {
+            SUMS_FORMAT format;
+            std::memset(&format, 0, sizeof(format));
+            format.name = name;
+            format.nameLength = sizeof(name) - 1;
+            format.algorithm = algorithm;
+            format.ownFile = own;
+            format.sfv = algorithm == VERIFY_ALG_CRC32;
+            ParseSumsText(&format, data, size, 1, expected, 8);
+        }
+    // The clipboard's text, whose own name may be anything the bytes begin with.
+    ParseClipboardText(name, sizeof(name) - 1, reinterpret_cast<const char*>(data), size, &expected[0]);
+    if (size > 0) {
+        const size_t split = data[0] % (size + 1);
+        ParseClipboardText(reinterpret_cast<const char*>(data), split, reinterpret_cast<const char*>(data) + split,
+                           size - split, &expected[0]);
+    }
+    return 0;
+}

@@ -1,0 +1,214 @@
+// The sums-line reader: every form a sums file or a web page writes an expected digest in, and
+// what it must not take for one.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "verify/sums.h"
+
+namespace {
+
+const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";  // of "abc"
+const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kSha512 =
+    "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+const std::string kName = "data file.txt";
+
+std::string upper(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return s;
+}
+
+std::string hexOf(const EXPECTED_DIGEST& e) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (DWORD i = 0; i < e.size; ++i) {
+        out.push_back(digits[e.value[i] >> 4]);
+        out.push_back(digits[e.value[i] & 15]);
+    }
+    return out;
+}
+
+// The kinds of sums file, as the names they are found by give them.
+enum class File { Sha256Sums, Md5Sums, Checksum, OwnSha256, OwnMd5, OwnSfv };
+
+SUMS_FORMAT formatOf(File file, const std::string& name) {
+    SUMS_FORMAT f;
+    std::memset(&f, 0, sizeof(f));
+    f.name = name.c_str();
+    f.nameLength = name.size();
+    switch (file) {
+        case File::Sha256Sums: f.algorithm = CALG_SHA_256; break;
+        case File::Md5Sums: f.algorithm = CALG_MD5; break;
+        case File::Checksum: break;
+        case File::OwnSha256: f.algorithm = CALG_SHA_256; f.ownFile = TRUE; break;
+        case File::OwnMd5: f.algorithm = CALG_MD5; f.ownFile = TRUE; break;
+        case File::OwnSfv: f.algorithm = VERIFY_ALG_CRC32; f.ownFile = TRUE; f.sfv = TRUE; break;
+    }
+    return f;
+}
+
+struct Case {
+    const char* what;
+    File file;
+    std::string text;
+    ALG_ID algorithm;    // 0: no expected digest for the file
+    std::string value;   // the expected digest's bytes in hexadecimal
+    std::string name = kName;
+};
+
+TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const Case cases[] = {
+        {"GNU, text mode", File::Sha256Sums, kSha256 + "  " + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, binary mode", File::Sha256Sums, kSha256 + " *" + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, one space", File::Sha256Sums, kSha256 + " " + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, ./name", File::Sha256Sums, kSha256 + "  ./" + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, upper case", File::Sha256Sums, upper(kSha256) + "  " + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, CRLF", File::Sha256Sums, kSha256 + "  " + kName + "\r\n", CALG_SHA_256, kSha256},
+        {"GNU, byte-order mark", File::Sha256Sums, bom + kSha256 + "  " + kName + "\n", CALG_SHA_256, kSha256},
+        {"GNU, no line end", File::Sha256Sums, kSha256 + "  " + kName, CALG_SHA_256, kSha256},
+        {"GNU, among comments, blanks and others", File::Sha256Sums,
+         "# SHA-256\n\n   \n" + std::string(64, '0') + "  other.txt\n" + kSha256 + "  " + kName + "\n", CALG_SHA_256,
+         kSha256},
+        {"GNU, another file's line", File::Sha256Sums, kSha256 + "  other.txt\n", 0, ""},
+        {"GNU, the name in a folder", File::Sha256Sums, kSha256 + "  sub/" + kName + "\n", 0, ""},
+        {"GNU, the name with a space more", File::Sha256Sums, kSha256 + "  " + kName + " \n", 0, ""},
+        {"GNU, a digest of another length", File::Sha256Sums, kMd5 + "  " + kName + "\n", 0, ""},
+        {"GNU, a digest cut short", File::Sha256Sums, kSha256.substr(0, 63) + "  " + kName + "\n", 0, ""},
+        {"GNU, a leading * in the name (text mode)", File::Sha256Sums, kSha256 + "  *star.txt\n", CALG_SHA_256,
+         kSha256, "*star.txt"},
+        {"GNU, a leading * in the name (binary mode)", File::Sha256Sums, kSha256 + " **star.txt\n", CALG_SHA_256,
+         kSha256, "*star.txt"},
+        {"GNU, escaped backslash and line break", File::Md5Sums, "\\" + kMd5 + "  a\\\\b\\nc\n", CALG_MD5, kMd5,
+         "a\\b\nc"},
+        {"GNU, an unknown escape", File::Md5Sums, "\\" + kMd5 + "  a\\tb\n", 0, "", "a\\tb"},
+        {"GNU, algorithm from the length", File::Checksum, kMd5 + "  " + kName + "\n", CALG_MD5, kMd5},
+        {"GNU, a length no result has", File::Checksum, std::string(56, 'a') + "  " + kName + "\n", 0, ""},
+        {"BSD tagged", File::Checksum, "SHA256 (" + kName + ") = " + kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"BSD tagged, the tag before the file's name", File::Md5Sums, "SHA512 (" + kName + ") = " + kSha512 + "\n",
+         CALG_SHA_512, kSha512},
+        {"BSD tagged, ./name, CRLF", File::Checksum, "MD5 (./" + kName + ") = " + kMd5 + "\r\n", CALG_MD5, kMd5},
+        {"BSD tagged, a parenthesis in the name", File::Checksum, "MD5 (a) = (b)) = " + kMd5 + "\n", CALG_MD5, kMd5,
+         "a) = (b)"},
+        {"BSD tagged, wrong length", File::Checksum, "SHA256 (" + kName + ") = " + kMd5 + "\n", 0, ""},
+        {"OpenSSL", File::Checksum, "SHA2-256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"OpenSSL, old tag", File::Checksum, "SHA256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"OpenSSL, MD5", File::Checksum, "MD5(" + kName + ")= " + upper(kMd5) + "\n", CALG_MD5, kMd5},
+        {"unknown tag SHA512/256", File::Checksum, "SHA512/256 (" + kName + ") = " + kSha256 + "\n", 0, ""},
+        {"unknown tag SHA3-256", File::Sha256Sums, "SHA3-256 (" + kName + ") = " + kSha256 + "\n", 0, ""},
+        {"unknown tag BLAKE2b", File::Checksum, "BLAKE2b (" + kName + ") = " + kSha512 + "\n", 0, ""},
+        {"unknown OpenSSL tag", File::Checksum, "BLAKE2b512(" + kName + ")= " + kSha512 + "\n", 0, ""},
+        {"SFV", File::OwnSfv, "; made by hand\n" + kName + " 352441C2\n", VERIFY_ALG_CRC32, "352441c2"},
+        {"SFV, leading zeros and lower case", File::OwnSfv, kName + "   0000abcd\r\n", VERIFY_ALG_CRC32, "0000abcd"},
+        {"SFV, another file", File::OwnSfv, "other.txt 352441C2\n", 0, ""},
+        {"SFV, seven digits", File::OwnSfv, kName + " 352441C\n", 0, ""},
+        {"SFV lines in a CHECKSUM file", File::Checksum, kName + " 352441C2\n", VERIFY_ALG_CRC32, "352441c2"},
+        {"a digest alone in the file's own sums file", File::OwnSha256, kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"a digest alone, with a mark and spaces", File::OwnMd5, bom + "  " + upper(kMd5) + " \r\n", CALG_MD5, kMd5},
+        {"a digest alone of another length", File::OwnSha256, kMd5 + "\n", 0, ""},
+        {"a digest alone in a list of many files", File::Sha256Sums, kSha256 + "\n", 0, ""},
+        {"a line for another file in the own sums file", File::OwnSha256, kSha256 + "  other.txt\n", 0, ""},
+        {"empty", File::Sha256Sums, "", 0, ""},
+        {"only a byte-order mark", File::Sha256Sums, bom, 0, ""},
+        {"line ends only", File::Checksum, "\n\r\n\n", 0, ""},
+        {"a NUL in the name", File::Sha256Sums, kSha256 + "  data file.txt" + std::string(1, '\0') + "\n", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SUMS_FORMAT format = formatOf(c.file, c.name);
+        EXPECTED_DIGEST found[4];
+        std::memset(found, 0, sizeof(found));
+        const int count = ParseSumsText(&format, reinterpret_cast<const BYTE*>(c.text.data()), c.text.size(), 3,
+                                        found, 4);
+        if (c.algorithm == 0) {
+            EXPECT_EQ(count, 0);
+            continue;
+        }
+        ASSERT_EQ(count, 1);
+        EXPECT_EQ(found[0].algorithm, c.algorithm);
+        EXPECT_EQ(hexOf(found[0]), c.value);
+        EXPECT_EQ(found[0].source, 3);
+    }
+}
+
+TEST(SumsReader, KeepsNoMoreThanItIsGivenRoomFor) {
+    std::string text;
+    for (int i = 0; i < 10; ++i) text += kMd5 + "  " + kName + "\n";
+    const SUMS_FORMAT format = formatOf(File::Md5Sums, kName);
+    EXPECTED_DIGEST found[3];
+    EXPECT_EQ(ParseSumsText(&format, reinterpret_cast<const BYTE*>(text.data()), text.size(), 1, found, 3), 3);
+}
+
+// Random bytes, NULs and long lines among them, are nobody's digest, and are read within bounds
+// (the sanitizers see to the bounds).
+TEST(SumsReader, GarbageAndBinaryBytesGiveNothing) {
+    std::mt19937 random(17);
+    for (File file : {File::Sha256Sums, File::Checksum, File::OwnSha256, File::OwnSfv}) {
+        std::string bytes(1 << 16, '\0');
+        for (char& b : bytes) b = static_cast<char>(random());
+        const SUMS_FORMAT format = formatOf(file, kName);
+        EXPECTED_DIGEST found[4];
+        EXPECT_EQ(ParseSumsText(&format, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size(), 1, found, 4), 0);
+    }
+}
+
+TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
+    const struct {
+        const char* what;
+        std::string text;
+        ALG_ID algorithm;
+        std::string value;
+    } cases[] = {
+        {"a digest", kSha256, CALG_SHA_256, kSha256},
+        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", CALG_SHA_256, kSha256},
+        {"an MD5", kMd5, CALG_MD5, kMd5},
+        {"a CRC-32 as the field writes it", "0x352441C2", VERIFY_ALG_CRC32, "352441c2"},
+        {"a short CRC-32, lower case", "0xabcd", VERIFY_ALG_CRC32, "0000abcd"},
+        {"a CRC-32 of nine digits", "0x0352441C2", 0, ""},
+        {"eight digits without 0x", "352441C2", 0, ""},
+        {"a length no result has", std::string(63, 'a'), 0, ""},
+        {"a GNU line naming the file", kSha256 + "  " + kName, CALG_SHA_256, kSha256},
+        {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", CALG_MD5, kMd5},
+        {"a line naming another file", kSha256 + "  other.txt", 0, ""},
+        {"two lines", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName, 0, ""},
+        {"a digest and a word", kSha256 + " ok", 0, ""},
+        {"a digest alone is no own sums file", kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"nothing but white space", " \n\t ", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECTED_DIGEST e;
+        std::memset(&e, 0, sizeof(e));
+        const BOOL got = ParseClipboardText(kName.c_str(), kName.size(), c.text.data(), c.text.size(), &e);
+        EXPECT_EQ(got != FALSE, c.algorithm != 0);
+        if (got && c.algorithm != 0) {
+            EXPECT_EQ(e.algorithm, c.algorithm);
+            EXPECT_EQ(hexOf(e), c.value);
+        }
+    }
+}
+
+// A CRC-32 compares as a number: the field's "0xABCD" is an SFV's "0000ABCD".
+TEST(ResultText, ReadsAsTheValueItsRowCompares) {
+    const VERIFY_ROW* crc = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
+    const VERIFY_ROW* md5 = FindVerifyRowByAlgorithm(CALG_MD5);
+    ASSERT_NE(crc, nullptr);
+    ASSERT_NE(md5, nullptr);
+    BYTE value[VERIFY_DIGEST_MAX];
+    DWORD size = 0;
+    ASSERT_TRUE(ParseResultText(crc, L"0xABCD", value, &size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(value[0] | value[1], 0);
+    EXPECT_EQ(value[2], 0xAB);
+    EXPECT_EQ(value[3], 0xCD);
+    EXPECT_FALSE(ParseResultText(crc, L"", value, &size));
+    EXPECT_TRUE(ParseResultText(md5, L"900150983cd24fb0d6963f7d28e17f72", value, &size));
+    EXPECT_EQ(size, 16u);
+    EXPECT_FALSE(ParseResultText(md5, L"900150983cd24fb0d6963f7d28e17f7", value, &size));
+    EXPECT_FALSE(ParseResultText(md5, L"", value, &size));
+}
+
+}  // namespace

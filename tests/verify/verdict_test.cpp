@@ -1,0 +1,220 @@
+// The verdict in the main dialog, on the null view: a file analysed by the Select command, the
+// expected digests put beside it or on the clipboard, and the marks and the line it gives.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cwchar>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "files.h"
+#include "resources/resource.h"
+#include "state/globals.h"
+#include "support.h"
+#include "testing.h"
+#include "user32/input.h"
+#include "user32/model.h"
+#include "verify/verify.h"
+
+namespace {
+
+// The results of "abc".
+const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
+const std::string kSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::string kOther256 = std::string(64, 'e');
+const std::string kName = "data file.txt";
+
+// The marks in the dialog's row order (CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512): '-' for a
+// hidden mark, 'v' for the tick, 'x' for the cross.
+const int kMarks[] = {IDC_MARK_CRC32, IDC_MARK_MD5, IDC_MARK_SHA1, IDC_MARK_SHA256, IDC_MARK_SHA384, IDC_MARK_SHA512};
+
+// Text put on the clipboard by another program: no window of this one owns it.
+void copyElsewhere(const std::string& text) {
+    const std::wstring wide = qtest::wide(text);
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EmptyClipboard();
+    if (!wide.empty()) {
+        HGLOBAL data = GlobalAlloc(GMEM_MOVEABLE, (wide.size() + 1) * sizeof(WCHAR));
+        std::wcscpy(static_cast<WCHAR*>(GlobalLock(data)), wide.c_str());
+        GlobalUnlock(data);
+        SetClipboardData(CF_UNICODETEXT, data);
+    }
+    CloseClipboard();
+}
+
+class Verdict : public ::testing::Test {
+protected:
+    void SetUp() override {
+        copyElsewhere("");
+        dialog = qtest::createMainDialog();
+        ASSERT_NE(dialog, nullptr);
+        match = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH));
+        differ = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER));
+        file = dir.write(kName, "abc");
+    }
+
+    void analyse(const std::string& path) {
+        platform::testing::scriptFileChoice(qtest::wide(path));
+        RunAnalysisPass(dialog);
+        qtest::settleVerification();
+    }
+
+    std::string marks() const {
+        std::string shown;
+        for (int id : kMarks) {
+            HWND mark = GetDlgItem(dialog, id);
+            const HICON image = reinterpret_cast<HICON>(SendMessageW(mark, STM_GETIMAGE, IMAGE_ICON, 0));
+            if (!IsWindowVisible(mark)) shown += '-';
+            else if (image == match) shown += 'v';
+            else if (image == differ) shown += 'x';
+            else shown += '?';
+        }
+        return shown;
+    }
+
+    std::wstring line() const { return qtest::itemText(dialog, IDC_VERDICT); }
+
+    qtest::TempDir dir;
+    std::string file;
+    HWND dialog = nullptr;
+    HICON match = nullptr;
+    HICON differ = nullptr;
+};
+
+TEST_F(Verdict, MarksTheRowsAndSaysWhereTheExpectedDigestCameFrom) {
+    const struct {
+        const char* what;
+        const char* clipboard;  // null: nothing; "<copy>": the SHA-256 field, copied from the window
+        std::vector<std::pair<std::string, std::string>> sums;
+        const char* marks;
+        const wchar_t* line;
+    } cases[] = {
+        {"neither", nullptr, {}, "------", L""},
+        {"clipboard only", kSha256.c_str(), {}, "---v--", L"SHA-256 matches the clipboard"},
+        {"clipboard only, another digest of its length", kOther256.c_str(), {}, "---x--",
+         L"SHA-256 differs from the clipboard"},
+        {"clipboard only, the CRC-32 in lower case", "0x352441c2", {}, "v-----", L"CRC-32 matches the clipboard"},
+        {"sums file only", nullptr, {{"SHA256SUMS", kSha256 + "  " + kName + "\n"}}, "---v--",
+         L"SHA-256 matches SHA256SUMS"},
+        {"the file's own sums file", nullptr, {{kName + ".sha1", kSha1 + "\n"}}, "--v---",
+         L"SHA-1 matches data file.txt.sha1"},
+        {"both agreeing", kSha256.c_str(), {{"sha256sums", "SHA256 (" + kName + ") = " + kSha256 + "\n"}}, "---v--",
+         L"SHA-256 matches the clipboard; SHA-256 matches sha256sums"},
+        {"both disagreeing", kOther256.c_str(), {{"SHA256SUMS", kSha256 + "  " + kName + "\n"}}, "---x--",
+         L"SHA-256 differs from the clipboard; SHA-256 matches SHA256SUMS"},
+        {"differences first, then matches, each in row order",
+         kSha1.c_str(),
+         {{"MD5SUMS", std::string(32, '0') + "  " + kName + "\n"}, {kName + ".sfv", kName + " 352441C2\n"}},
+         "vxv---", L"MD5 differs from MD5SUMS; CRC-32 matches data file.txt.sfv; SHA-1 matches the clipboard"},
+        {"a sums file for another file only", nullptr, {{"SHA256SUMS", kSha256 + "  other.txt\n"}}, "------", L""},
+        {"our own copy on the clipboard", "<copy>", {}, "------", L""},
+        {"a copied token of no result's length", "ghp_0123456789abcdef", {}, "------", L""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> written;
+        for (const auto& [name, text] : c.sums) written.push_back(dir.write(name, text));
+        copyElsewhere(c.clipboard != nullptr && std::string(c.clipboard) != "<copy>" ? c.clipboard : "");
+        if (c.clipboard != nullptr && std::string(c.clipboard) == "<copy>") {
+            analyse(file);
+            HWND field = GetDlgItem(dialog, IDC_SHA256);
+            SendMessageW(field, EM_SETSEL, 0, -1);
+            SendMessageW(field, WM_COPY, 0, 0);
+        }
+        analyse(file);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        for (const std::string& path : written) std::remove(path.c_str());
+    }
+}
+
+// Each mark names its row's verdict in words, for a screen reader.
+TEST_F(Verdict, AMarkCarriesItsRowsVerdictInWords) {
+    dir.write("SHA256SUMS", kSha256 + "  " + kName + "\n");
+    copyElsewhere(kOther256);
+    analyse(file);
+    EXPECT_EQ(qtest::itemText(dialog, IDC_MARK_SHA256), L"SHA-256 differs from the clipboard; SHA-256 matches SHA256SUMS");
+}
+
+TEST_F(Verdict, ComingBackToTheWindowComparesWhatWasCopiedMeanwhile) {
+    analyse(file);
+    EXPECT_EQ(marks(), "------");
+    copyElsewhere(kMd5);
+    user32::input::activated(dialog);
+    EXPECT_TRUE(qtest::pump());
+    EXPECT_EQ(marks(), "-v----");
+    EXPECT_EQ(line(), L"MD5 matches the clipboard");
+    // A digest of another file copied now: the row turns red.
+    copyElsewhere(std::string(32, 'f'));
+    user32::input::activated(dialog);
+    EXPECT_TRUE(qtest::pump());
+    EXPECT_EQ(marks(), "-x----");
+    EXPECT_EQ(line(), L"MD5 differs from the clipboard");
+}
+
+// A finished pass replaces every verdict, a cancelled one leaves them as they were, and a failed
+// one (which empties the fields) clears them.
+TEST_F(Verdict, FollowsTheFieldsThroughFinishedCancelledAndFailedPasses) {
+    dir.write("SHA256SUMS", kSha256 + "  " + kName + "\n");
+    analyse(file);
+    ASSERT_EQ(marks(), "---v--");
+
+    // Another file beside the same list: its own verdict, here none.
+    analyse(dir.write("other.txt", "xyz"));
+    EXPECT_EQ(marks(), "------");
+    EXPECT_EQ(line(), L"");
+    analyse(file);
+    ASSERT_EQ(marks(), "---v--");
+
+    // Cancelled: the session asks the program to end while a larger file is read; the pass
+    // stops and puts everything back, and the quit it took is the program's.
+    const std::string large = dir.write("large.bin", std::string(64u << 20, 'x'));
+    platform::testing::setBusyWaitHandler([this] { user32::input::closeRequest(dialog); });
+    analyse(large);
+    platform::testing::setBusyWaitHandler(nullptr);
+    MSG quit;
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    ShowWindow(dialog, SW_SHOWNORMAL);
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
+
+    // Failed: the file cannot be opened.
+    platform::testing::failNext("CreateFileW", ERROR_SHARING_VIOLATION);
+    analyse(file);
+    EXPECT_EQ(platform::testing::messageBoxes().size(), 1u);
+    platform::testing::clearMessageBoxes();
+    EXPECT_EQ(marks(), "------");
+    EXPECT_EQ(line(), L"");
+}
+
+// Only regular files of at most 1 MiB are read; a FIFO is never waited on; a name that would not
+// fit MAX_PATH is skipped, while the lists that fit are still read.
+TEST_F(Verdict, ReadsOnlySmallRegularSumsFilesWhoseNamesFit) {
+    std::string large = kSha256 + "  " + kName + "\n";
+    large.resize((1u << 20) + 1, '\n');
+    dir.write("SHA256SUMS", large);
+    ASSERT_EQ(mkfifo(dir.file("MD5SUMS").c_str(), 0600), 0);
+    analyse(file);
+    EXPECT_EQ(marks(), "------");
+    std::remove(dir.file("SHA256SUMS").c_str());
+
+    // A name of its own so long that NAME.sha256 goes past MAX_PATH: that sums file, holding the
+    // wrong digest, is not read; SHA256SUMS beside it is.
+    const size_t room = MAX_PATH - 1 - (dir.path().size() + 1);
+    const std::string longName = std::string(room - std::string(".sha").size(), 'n');
+    const std::string longFile = dir.write(longName, "abc");
+    dir.write(longName + ".sha256", kOther256 + "\n");
+    dir.write("SHA256SUMS", kSha256 + "  " + longName + "\n");
+    analyse(longFile);
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
+}
+
+}  // namespace

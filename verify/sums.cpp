@@ -1,0 +1,415 @@
+// The sums-line reader: expected digests in the forms that sums files and web pages write them.
+// It reads bounded byte ranges only, never past the length it is given, and copies nothing but an
+// escaped name (into a buffer of fixed size) and the digest's bytes.
+#include "verify/sums.h"
+
+#include <string.h>
+
+typedef struct DIGEST_TAG {
+    const char* tag;
+    ALG_ID algorithm;
+} DIGEST_TAG;
+
+// The tags of BSD's and OpenSSL's tagged lines for the digests the program computes. Any other
+// tag (SHA512/256, SHA3-256, BLAKE2b ...) names a digest the program does not compute.
+static const DIGEST_TAG g_digestTags[] = {
+    {"MD5", CALG_MD5},          {"SHA1", CALG_SHA1},         {"SHA-1", CALG_SHA1},
+    {"SHA256", CALG_SHA_256},   {"SHA2-256", CALG_SHA_256},  {"SHA-256", CALG_SHA_256},
+    {"SHA384", CALG_SHA_384},   {"SHA2-384", CALG_SHA_384},  {"SHA-384", CALG_SHA_384},
+    {"SHA512", CALG_SHA_512},   {"SHA2-512", CALG_SHA_512},  {"SHA-512", CALG_SHA_512},
+    {"CRC32", VERIFY_ALG_CRC32}, {"CRC-32", VERIFY_ALG_CRC32},
+};
+
+static BOOL IsBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+static int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+static BOOL IsHex(char c)
+{
+    return HexValue(c) >= 0;
+}
+
+static BOOL IsTagChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '/' ||
+           c == '_';
+}
+
+static char UpperAscii(char c)
+{
+    return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
+}
+
+// The algorithm of a tag (case aside), or 0 for a tag the program does not compute.
+static ALG_ID AlgorithmOfTag(const char* tag, size_t length)
+{
+    size_t i, k;
+
+    for (i = 0; i < sizeof(g_digestTags) / sizeof(g_digestTags[0]); i++) {
+        const char* known = g_digestTags[i].tag;
+        if (strlen(known) != length)
+            continue;
+        for (k = 0; k < length && UpperAscii(tag[k]) == known[k]; k++) {
+        }
+        if (k == length)
+            return FindVerifyRowByAlgorithm(g_digestTags[i].algorithm) != NULL ? g_digestTags[i].algorithm : 0;
+    }
+    return 0;
+}
+
+// The digest algorithm whose text has this many hexadecimal digits, or 0.
+static ALG_ID AlgorithmOfLength(size_t length)
+{
+    int count;
+    const VERIFY_ROW* rows = GetVerifyRows(&count);
+    int i;
+
+    for (i = 0; i < count; i++) {
+        if (rows[i].textLength > 0 && (size_t)rows[i].textLength == length)
+            return rows[i].algorithm;
+    }
+    return 0;
+}
+
+// A CRC-32 of 1 to 8 hexadecimal digits as its four bytes, high first: leading zeros or none,
+// the value is the same.
+static BOOL DecodeCrc(const char* hex, size_t length, EXPECTED_DIGEST* expected)
+{
+    DWORD value = 0;
+    size_t i;
+
+    if (length == 0 || length > 8)
+        return FALSE;
+    for (i = 0; i < length; i++) {
+        int v = HexValue(hex[i]);
+        if (v < 0)
+            return FALSE;
+        value = (value << 4) | (DWORD)v;
+    }
+    expected->value[0] = (BYTE)(value >> 24);
+    expected->value[1] = (BYTE)(value >> 16);
+    expected->value[2] = (BYTE)(value >> 8);
+    expected->value[3] = (BYTE)value;
+    expected->size = 4;
+    return TRUE;
+}
+
+static BOOL DecodeHex(const char* hex, size_t length, BYTE* value, DWORD* size)
+{
+    size_t i;
+
+    if (length == 0 || length % 2 != 0 || length / 2 > VERIFY_DIGEST_MAX)
+        return FALSE;
+    for (i = 0; i < length; i += 2) {
+        int high = HexValue(hex[i]);
+        int low = HexValue(hex[i + 1]);
+        if (high < 0 || low < 0)
+            return FALSE;
+        value[i / 2] = (BYTE)((high << 4) | low);
+    }
+    *size = (DWORD)(length / 2);
+    return TRUE;
+}
+
+// The expected digest from its hexadecimal text: the algorithm from the tag, else from the sums
+// file's name, else from the text's length; a text of another length than the algorithm's is none.
+static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* hex, size_t length,
+                          EXPECTED_DIGEST* expected)
+{
+    const VERIFY_ROW* row;
+    ALG_ID algorithm = tagged != 0 ? tagged : format->algorithm;
+
+    if (algorithm == 0)
+        algorithm = AlgorithmOfLength(length);
+    if (algorithm == 0)
+        return FALSE;
+    memset(expected, 0, sizeof(*expected));
+    expected->algorithm = algorithm;
+    if (algorithm == VERIFY_ALG_CRC32)
+        return DecodeCrc(hex, length, expected);
+    row = FindVerifyRowByAlgorithm(algorithm);
+    if (row == NULL || (size_t)row->textLength != length)
+        return FALSE;
+    return DecodeHex(hex, length, expected->value, &expected->size);
+}
+
+// The line names the analysed file: its own name, plain or as "./name".
+static BOOL NamesTheFile(const SUMS_FORMAT* format, const char* name, size_t length)
+{
+    if (length == format->nameLength && memcmp(name, format->name, length) == 0)
+        return TRUE;
+    return length == format->nameLength + 2 && name[0] == '.' && name[1] == '/' &&
+           memcmp(name + 2, format->name, format->nameLength) == 0;
+}
+
+// "TAG (name) = digest" (BSD) or "TAG(name)= digest" (OpenSSL). *tagged tells whether the line
+// has this form at all: a tagged line with an unknown tag is ignored, never read another way.
+static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t length, BOOL* tagged,
+                        EXPECTED_DIGEST* expected)
+{
+    size_t tagEnd = 0, open, nameStart, hexStart, hexEnd, j;
+    ALG_ID algorithm;
+
+    *tagged = FALSE;
+    while (tagEnd < length && IsTagChar(line[tagEnd]))
+        tagEnd++;
+    if (tagEnd == 0)
+        return FALSE;
+    open = tagEnd;
+    if (open < length && line[open] == ' ')
+        open++;
+    if (open >= length || line[open] != '(')
+        return FALSE;
+    nameStart = open + 1;
+
+    j = length;
+    while (j > nameStart && IsBlank(line[j - 1]))
+        j--;
+    hexEnd = j;
+    while (j > nameStart && IsHex(line[j - 1]))
+        j--;
+    hexStart = j;
+    if (hexStart == hexEnd)
+        return FALSE;
+    if (j > nameStart && line[j - 1] == ' ')
+        j--;
+    if (j <= nameStart || line[j - 1] != '=')
+        return FALSE;
+    j--;
+    if (j > nameStart && line[j - 1] == ' ')
+        j--;
+    if (j <= nameStart || line[j - 1] != ')')
+        return FALSE;
+    *tagged = TRUE;
+
+    algorithm = AlgorithmOfTag(line, tagEnd);
+    if (algorithm == 0 || !NamesTheFile(format, line + nameStart, j - 1 - nameStart))
+        return FALSE;
+    return ResolveDigest(format, algorithm, line + hexStart, hexEnd - hexStart, expected);
+}
+
+// GNU's undoing of its escapes in a name that contains a backslash or a line break.
+static BOOL UnescapeName(const char* name, size_t length, char* out, size_t capacity, size_t* outLength)
+{
+    size_t i, n = 0;
+
+    for (i = 0; i < length; i++) {
+        char c = name[i];
+        if (c == '\\') {
+            if (++i >= length)
+                return FALSE;
+            if (name[i] == '\\')
+                c = '\\';
+            else if (name[i] == 'n')
+                c = '\n';
+            else if (name[i] == 'r')
+                c = '\r';
+            else
+                return FALSE;
+        }
+        if (n >= capacity)
+            return FALSE;
+        out[n++] = c;
+    }
+    *outLength = n;
+    return TRUE;
+}
+
+// "digest  name", "digest *name", and the same after a backslash with an escaped name.
+static BOOL ParseGnu(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
+{
+    char unescaped[VERIFY_NAME_MAX + 2];
+    const char* name;
+    size_t nameLength;
+    BOOL escaped = length > 0 && line[0] == '\\';
+    size_t hexStart = escaped ? 1 : 0;
+    size_t j = hexStart;
+
+    size_t hexEnd;
+
+    while (j < length && IsHex(line[j]))
+        j++;
+    hexEnd = j;
+    if (j == hexStart || j >= length || line[j] != ' ')
+        return FALSE;
+    if (j + 1 < length && (line[j + 1] == ' ' || line[j + 1] == '*'))
+        j++;
+    name = line + j + 1;
+    nameLength = length - (j + 1);
+    if (nameLength == 0)
+        return FALSE;
+    if (escaped) {
+        if (!UnescapeName(name, nameLength, unescaped, sizeof(unescaped), &nameLength))
+            return FALSE;
+        name = unescaped;
+    }
+    if (!NamesTheFile(format, name, nameLength))
+        return FALSE;
+    return ResolveDigest(format, 0, line + hexStart, hexEnd - hexStart, expected);
+}
+
+// SFV: "name CRC32", eight hexadecimal digits after white space at the line's end.
+static BOOL ParseSfv(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
+{
+    size_t j = length, hexEnd, hexStart;
+
+    while (j > 0 && IsBlank(line[j - 1]))
+        j--;
+    hexEnd = j;
+    while (j > 0 && IsHex(line[j - 1]))
+        j--;
+    hexStart = j;
+    if (hexEnd - hexStart != 8 || j == 0 || !IsBlank(line[j - 1]))
+        return FALSE;
+    while (j > 0 && IsBlank(line[j - 1]))
+        j--;
+    if (j == 0 || !NamesTheFile(format, line, j))
+        return FALSE;
+    memset(expected, 0, sizeof(*expected));
+    expected->algorithm = VERIFY_ALG_CRC32;
+    return DecodeCrc(line + hexStart, hexEnd - hexStart, expected);
+}
+
+// A digest alone on its line, in the analysed file's own sums file (NAME.sha256).
+static BOOL ParseLoneDigest(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
+{
+    size_t start = 0, end = length, i;
+
+    if (!format->ownFile || format->algorithm == 0)
+        return FALSE;
+    while (start < end && IsBlank(line[start]))
+        start++;
+    while (end > start && IsBlank(line[end - 1]))
+        end--;
+    for (i = start; i < end; i++) {
+        if (!IsHex(line[i]))
+            return FALSE;
+    }
+    return ResolveDigest(format, 0, line + start, end - start, expected);
+}
+
+BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
+{
+    BOOL tagged;
+    size_t start = 0;
+
+    if (length > 0 && line[length - 1] == '\r')
+        length--;
+    while (start < length && IsBlank(line[start]))
+        start++;
+    if (start == length || line[start] == '#' || line[start] == ';')
+        return FALSE;
+    line += start;
+    length -= start;
+
+    if (ParseTagged(format, line, length, &tagged, expected))
+        return TRUE;
+    if (tagged)
+        return FALSE;
+    if (format->sfv)
+        return ParseSfv(format, line, length, expected);
+    if (ParseGnu(format, line, length, expected))
+        return TRUE;
+    if (format->algorithm == 0 && ParseSfv(format, line, length, expected))
+        return TRUE;
+    return ParseLoneDigest(format, line, length, expected);
+}
+
+int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
+                  int capacity)
+{
+    const char* text = (const char*)data;
+    size_t at = 0;
+    int count = 0;
+
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        at = 3;
+    while (at < size && count < capacity) {
+        const char* end = (const char*)memchr(text + at, '\n', size - at);
+        size_t lineLength = end != NULL ? (size_t)(end - (text + at)) : size - at;
+        if (ParseSumsLine(format, text + at, lineLength, &out[count])) {
+            out[count].source = source;
+            count++;
+        }
+        at += lineLength + 1;
+    }
+    return count;
+}
+
+static BOOL IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
+                        EXPECTED_DIGEST* expected)
+{
+    SUMS_FORMAT format;
+    size_t start = 0, end = length, i;
+    BOOL allHex = TRUE;
+
+    while (start < end && IsSpace(text[start]))
+        start++;
+    while (end > start && IsSpace(text[end - 1]))
+        end--;
+    if (start == end)
+        return FALSE;
+    for (i = start; i < end; i++) {
+        if (text[i] == '\n' || text[i] == '\r')
+            return FALSE;  // more than one line
+        if (!IsHex(text[i]))
+            allHex = FALSE;
+    }
+    text += start;
+    length = end - start;
+
+    memset(&format, 0, sizeof(format));
+    format.name = name;
+    format.nameLength = nameLength;
+    if (length >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        memset(expected, 0, sizeof(*expected));
+        expected->algorithm = VERIFY_ALG_CRC32;
+        if (DecodeCrc(text + 2, length - 2, expected))
+            return TRUE;
+    }
+    if (allHex)
+        return ResolveDigest(&format, 0, text, length, expected);
+    return ParseSumsLine(&format, text, length, expected);
+}
+
+BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWORD* size)
+{
+    char narrow[VERIFY_DIGEST_MAX * 2 + 1];
+    EXPECTED_DIGEST crc;
+    size_t length = 0;
+
+    // Result texts are ASCII: anything else is no result of this kind.
+    while (text[length] != L'\0') {
+        if (length >= sizeof(narrow) - 1 || text[length] >= 0x80)
+            return FALSE;
+        narrow[length] = (char)text[length];
+        length++;
+    }
+    if (row->algorithm == VERIFY_ALG_CRC32) {
+        if (length < 3 || narrow[0] != '0' || narrow[1] != 'x' || !DecodeCrc(narrow + 2, length - 2, &crc))
+            return FALSE;
+        memcpy(value, crc.value, 4);
+        *size = 4;
+        return TRUE;
+    }
+    if ((size_t)row->textLength != length)
+        return FALSE;
+    return DecodeHex(narrow, length, value, size);
+}

@@ -1,0 +1,64 @@
+// Expected digests read from outside text: the lines of sums files (GNU, BSD tagged, OpenSSL's,
+// SFV, a digest alone) and the clipboard's text. Everything here works on bounded byte ranges
+// and touches no window, so that it can be tested and fuzzed on its own.
+#pragma once
+
+#include "win32.h"
+
+// CRC-32 has no CryptoAPI identifier; this one stands for it among the ALG_IDs.
+#define VERIFY_ALG_CRC32 ((ALG_ID)0x00FF)
+// The longest digest the program computes, in bytes (SHA-512).
+#define VERIFY_DIGEST_MAX 64
+// The longest name of the analysed file, in UTF-8 bytes.
+#define VERIFY_NAME_MAX (MAX_PATH * 4)
+
+// What the verification needs of one result row, read from the table of analysers.
+typedef struct VERIFY_ROW {
+    int field;           // the result field's control identifier
+    const WCHAR* name;   // its name in the verdict line: "MD5" ... "CRC-32"
+    ALG_ID algorithm;    // the CryptoAPI identifier, or VERIFY_ALG_CRC32
+    int textLength;      // the digest text's fixed length; 0 for the CRC-32 ("0x" and 1 to 8 digits)
+} VERIFY_ROW;
+
+// The rows that can be verified, in the table's order, and their count.
+const VERIFY_ROW* GetVerifyRows(int* count);
+const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
+
+// One expected digest: the algorithm, the value's bytes (a CRC-32 as its four bytes, high first)
+// and the index of the source it came from.
+typedef struct EXPECTED_DIGEST {
+    ALG_ID algorithm;
+    BYTE value[VERIFY_DIGEST_MAX];
+    DWORD size;
+    int source;
+} EXPECTED_DIGEST;
+
+// How a sums file's lines are read: the analysed file's own name (UTF-8), the algorithm that the
+// sums file's name gives (0 when it gives none), whether the file is the analysed file's own
+// (NAME.sha256: a digest alone on its line counts) and whether it is an SFV file.
+typedef struct SUMS_FORMAT {
+    const char* name;
+    size_t nameLength;
+    ALG_ID algorithm;
+    BOOL ownFile;
+    BOOL sfv;
+} SUMS_FORMAT;
+
+// One line, without its line end: TRUE with the expected digest when the line gives one for the
+// analysed file. Blank and comment lines, lines for other files, unknown tags and digests of a
+// length that does not fit give FALSE.
+BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
+
+// A whole sums file: a UTF-8 byte-order mark, LF and CRLF line ends are taken in stride. Stores at
+// most capacity digests (each with source) and gives how many it stored.
+int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
+                  int capacity);
+
+// The clipboard's text, without the white space around it: one hexadecimal digest of a result's
+// length, a CRC-32 as the field writes it ("0x" and 1 to 8 digits), or one sums line naming the
+// analysed file (name, nameLength as in SUMS_FORMAT).
+BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
+                        EXPECTED_DIGEST* expected);
+
+// A result field's text as a value of its row's kind; FALSE for a text that is none (empty).
+BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWORD* size);
