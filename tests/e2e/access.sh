@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program as a screen reader finds it on an accessibility bus of the test's own (AT-SPI):
 # the main window's and File Details' controls in the order on screen, the result fields read-only
-# text labelled by their labels, their texts, and a field's change heard on the bus. The dumps
+# text labelled by their labels, their texts, a field's change heard on the bus, and the verdict on a
+# digest copied to the clipboard heard and read as the SHA-256 field's description. The dumps
 # stay in ARTIFACT_DIR. The bus and its registry are started here and ended here, and nothing
 # they or the program started may outlive them. With FIXTURE (the main dialog with a field's mark
 # and a status line, which lines on its input change), also what a screen reader hears of those:
@@ -177,6 +178,23 @@ cat "$artifacts/access-details.txt"
 details=$(shown_windows "$pid" '^Quintarrow - File Details$' | head -n 1)
 [ -n "$details" ] && send_keys "$details" Escape
 sleep 0.5
+
+# The program's own verdict: a digest copied to the clipboard and the window made active again
+# (File Details opened and closed) is heard as the status line's new text, and the SHA-256 field
+# is then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
+verdict="SHA-256 matches the clipboard"
+"$python" "$here/atspi.py" watch "$pid" object:property-change:accessible-name "status bar" "$verdict" 10 once -- \
+    sh -c "printf %s $sha256 | env -u QUINTARROW_RUN_MARK xclip -selection clipboard; xdotool key --window $win ctrl+d; sleep 1; xdotool key Escape" \
+    >"$work/out" 2>&1
+tally
+sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $verdict/" "$work/main-order" \
+    >"$work/verdict-order"
+"$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-verdict.txt" --order "$work/verdict-order" \
+    --editable "File To Hash" \
+    --description "SHA256=$verdict" --description "MD5=" >"$work/out" 2>&1
+tally
+echo "--- the main window with the clipboard's verdict:"
+cat "$artifacts/access-verdict.txt"
 
 send_keys "$win" ctrl+q
 finish
