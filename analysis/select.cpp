@@ -1,7 +1,7 @@
-// The Select command: the open-file dialog, then a pass of the engine over the chosen file while
-// the window thread keeps serving its queue and shows a progress dialog when the pass takes a
-// while; then the result fields are written, or a message box says why the file could not be
-// analysed.
+// The Select command: the open-file dialog, then a pass of the engine over the chosen file (its
+// open, its size and its reads all off the window thread) while the window thread keeps serving
+// its queue and shows a progress dialog when the pass takes a while; then the result fields are
+// written, or a message box says why the file could not be analysed.
 #include "analysis/analysis.h"
 
 #include <cstring>
@@ -140,9 +140,13 @@ static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass)
     ULONGLONG length = 0;
     ULONGLONG perMille;
 
-    GetPassProgress(pass, &done, &length);
-    perMille = length != 0 ? done * 1000 / length : 1000;
     memset(text, 0, sizeof(text));
+    if (!GetPassProgress(pass, &done, &length)) {
+        // The file system has yet to answer the open or the size query.
+        SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, L"Opening the file");
+        return;
+    }
+    perMille = length != 0 && done <= length ? done * 1000 / length : 0;
     swprintf_s(text, RESULT_TEXT_SIZE, L"%llu of %llu MiB", (unsigned long long)(done >> 20),
                (unsigned long long)(length >> 20));
     SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, text);
@@ -217,8 +221,6 @@ void AnalyseSelectedFile(HWND dialog)
 {
     WCHAR previousPath[MAX_PATH];
     WCHAR previousField[MAX_PATH];
-    HANDLE file;
-    LARGE_INTEGER fileSize;
     ANALYSIS_PASS* pass;
     const PASS_OUTCOME* outcome;
     HCURSOR previousCursor;
@@ -233,22 +235,9 @@ void AnalyseSelectedFile(HWND dialog)
     g_haveFieldBeforeChoice = FALSE;
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
 
-    file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        ReportPassFailure(dialog, GetLastError());
-        return;
-    }
-    // The full 64-bit size: a file of 4 GiB or more is analysed whole, not modulo 2^32.
-    fileSize.QuadPart = 0;
-    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < 0) {
-        error = GetLastError();
-        CloseHandle(file);
-        ReportPassFailure(dialog, error != 0 ? error : ERROR_INVALID_PARAMETER);
-        return;
-    }
-
-    pass = StartPass(file, (ULONGLONG)fileSize.QuadPart, &error);
+    // The pass opens the file itself, off this thread: a file system that does not answer holds
+    // the pass, which may be cancelled, never the window.
+    pass = StartPass(g_selectedPath, &error);
     if (pass == NULL) {
         ReportPassFailure(dialog, error);
         return;
