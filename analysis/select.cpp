@@ -21,6 +21,19 @@ static BOOL g_haveFieldBeforeChoice;
 // Set by the progress dialog's Cancel; both live on the window thread.
 static BOOL g_cancelRequested;
 
+// The box for a choice that cannot be taken, in the words the command line uses for a name.
+static void ReportRefusedChoice(DWORD error)
+{
+    WCHAR reason[256];
+    WCHAR text[512];
+
+    memset(reason, 0, sizeof(reason));
+    memset(text, 0, sizeof(text));
+    FormatErrorText(error, reason, 256);
+    swprintf_s(text, 512, L"The file cannot be analysed: %ls", reason);
+    MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
+}
+
 int PickFileToHash(HWND dialog)
 {
     OPENFILENAMEW chooser;
@@ -37,8 +50,13 @@ int PickFileToHash(HWND dialog)
     chooser.nMaxFile = MAX_PATH;
     chooser.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 
-    if (GetOpenFileNameW(&chooser) != TRUE)
+    if (GetOpenFileNameW(&chooser) != TRUE) {
+        // A name longer than the buffer was chosen: refused as one named on the command line is,
+        // rather than dropped without a word.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            ReportRefusedChoice(ERROR_FILENAME_EXCED_RANGE);
         return 0;
+    }
 
     // A pass that is cancelled puts back what the field showed before the choice.
     memset(g_fieldBeforeChoice, 0, sizeof(g_fieldBeforeChoice));

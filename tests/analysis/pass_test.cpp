@@ -496,6 +496,11 @@ TEST_F(Pass, PathOf259CharactersIsAnalysedAnd260IsRefused)
     EXPECT_EQ(fields(), before);
     EXPECT_EQ(std::wstring(g_selectedPath), before.at(IDC_PATH));
     EXPECT_EQ(snapshot(dir.path()), disk);
+    // The box that a name too long on the command line gets, owned by the main dialog.
+    const auto& boxes = platform::testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, dialog);
+    EXPECT_EQ(boxes[0].text, L"The file cannot be analysed: File name too long.");
 }
 
 // sysfs files claim 4096 bytes and deliver fewer, like a file that shrank after its size was
