@@ -15,6 +15,20 @@
 #define PROGRESS_DELAY_MS 500
 // How often the progress dialog is brought up to date.
 #define PROGRESS_PERIOD_MS 100
+// The speed is that of about the last second, measured from samples this far apart; there is no
+// estimate until the reading has gone on for half a second.
+#define SPEED_WINDOW_MS 1000
+#define SPEED_SAMPLES 16
+#define SPEED_FIRST_ESTIMATE_MS 500
+
+// Samples of how far the pass had come, oldest first in the ring; the window thread's alone.
+typedef struct tagSPEED_SAMPLES {
+    DWORD firstTick;
+    int count;
+    int next;
+    DWORD ticks[SPEED_SAMPLES];
+    ULONGLONG done[SPEED_SAMPLES];
+} SPEED_SAMPLES_RING;
 
 static WCHAR g_fieldBeforeChoice[MAX_PATH];
 static BOOL g_haveFieldBeforeChoice;
@@ -151,22 +165,94 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass)
+// A time left in words: whole seconds (rounded up, so never 0 before the end) under a minute,
+// then the nearest minutes, then the nearest hours.
+static void FormatTimeLeft(ULONGLONG seconds, WCHAR* text, size_t capacity)
+{
+    if (seconds < 60)
+        swprintf_s(text, capacity, L", about %llu s left", (unsigned long long)seconds);
+    else if (seconds < 3570)
+        swprintf_s(text, capacity, L", about %llu min left", (unsigned long long)((seconds + 30) / 60));
+    else
+        swprintf_s(text, capacity, L", about %llu h left", (unsigned long long)((seconds + 1800) / 3600));
+}
+
+BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSecond, WCHAR* text, size_t capacity)
+{
+    WCHAR speed[64];
+    WCHAR left[64];
+    BOOL known = length != 0 && done <= length;
+
+    memset(speed, 0, sizeof(speed));
+    memset(left, 0, sizeof(left));
+    if (bytesPerSecond != 0) {
+        // Whole numbers from 10 MiB/s, tenths below, KiB/s under 1 MiB/s; no locale's decimal
+        // point comes into it.
+        ULONGLONG tenths = bytesPerSecond * 10 >> 20;
+        if (tenths >= 100)
+            swprintf_s(speed, 64, L", %llu MiB/s", (unsigned long long)(tenths / 10));
+        else if (tenths >= 10)
+            swprintf_s(speed, 64, L", %llu.%llu MiB/s", (unsigned long long)(tenths / 10),
+                       (unsigned long long)(tenths % 10));
+        else
+            swprintf_s(speed, 64, L", %llu KiB/s", (unsigned long long)(bytesPerSecond >> 10));
+        if (known && done < length)
+            FormatTimeLeft((length - done + bytesPerSecond - 1) / bytesPerSecond, left, 64);
+    }
+    if (known)
+        return swprintf_s(text, capacity, L"%llu of %llu MiB%ls%ls", (unsigned long long)(done >> 20),
+                          (unsigned long long)(length >> 20), speed, left) >= 0;
+    return swprintf_s(text, capacity, L"%llu MiB read%ls", (unsigned long long)(done >> 20), speed) >= 0;
+}
+
+// Takes a sample of how far the pass has come, at most one each PROGRESS_PERIOD_MS, and gives the
+// speed over about the last second in bytes a second: 0 in the first half second of reading.
+static ULONGLONG MeasureSpeed(SPEED_SAMPLES_RING* samples, DWORD now, ULONGLONG done)
+{
+    int i;
+
+    if (samples->count == 0)
+        samples->firstTick = now;
+    if (samples->count == 0 ||
+        now - samples->ticks[(samples->next + SPEED_SAMPLES - 1) % SPEED_SAMPLES] >= PROGRESS_PERIOD_MS) {
+        samples->ticks[samples->next] = now;
+        samples->done[samples->next] = done;
+        samples->next = (samples->next + 1) % SPEED_SAMPLES;
+        if (samples->count < SPEED_SAMPLES)
+            samples->count++;
+    }
+    if (now - samples->firstTick < SPEED_FIRST_ESTIMATE_MS)
+        return 0;
+    // The oldest sample still inside the window.
+    for (i = samples->count; i > 0; i--) {
+        int at = (samples->next + SPEED_SAMPLES - i) % SPEED_SAMPLES;
+        DWORD age = now - samples->ticks[at];
+        if (age <= SPEED_WINDOW_MS && age > 0 && done >= samples->done[at])
+            return (done - samples->done[at]) * 1000 / age;
+    }
+    return 0;
+}
+
+static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass, SPEED_SAMPLES_RING* samples)
 {
     WCHAR text[RESULT_TEXT_SIZE];
     ULONGLONG done = 0;
     ULONGLONG length = 0;
     ULONGLONG perMille;
+    ULONGLONG speed;
 
     memset(text, 0, sizeof(text));
     if (!GetPassProgress(pass, &done, &length)) {
         // The file system has yet to answer the open or the size query.
-        SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, L"Opening the file");
+        if (progress != NULL)
+            SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, L"Opening the file");
         return;
     }
+    speed = MeasureSpeed(samples, GetTickCount(), done);
+    if (progress == NULL)
+        return;
     perMille = length != 0 && done <= length ? done * 1000 / length : 0;
-    swprintf_s(text, RESULT_TEXT_SIZE, L"%llu of %llu MiB", (unsigned long long)(done >> 20),
-               (unsigned long long)(length >> 20));
+    FormatProgressText(done, length, speed, text, RESULT_TEXT_SIZE);
     SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, text);
     SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_SETPOS, (WPARAM)perMille, 0);
 }
@@ -186,7 +272,9 @@ static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
     HWND progress = NULL;
     int outcome = PASS_FINISHED;
     INITCOMMONCONTROLSEX controls;
+    SPEED_SAMPLES_RING samples;
 
+    memset(&samples, 0, sizeof(samples));
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_PROGRESS_CLASS;
     InitCommonControlsEx(&controls);
@@ -223,8 +311,8 @@ static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
             if (progress != NULL)
                 ShowWindow(progress, SW_SHOW);
         }
-        if (progress != NULL)
-            UpdateProgress(progress, pass);
+        // Sampled from the start, so that the dialog's first text can have a speed.
+        UpdateProgress(progress, pass, &samples);
     }
 
     // The main window takes input again before the progress dialog goes, so that it is the

@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <future>
 #include <map>
+#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -801,11 +803,13 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     const Fields expected = inMemoryResults(wide, qtest::readFile(path));
     bool sawBusy = false, sawProgress = false;
     std::wstring progressText;
+    std::vector<std::wstring> progressTexts;
     platform::testing::setBusyWaitHandler([&] {
         sawBusy = sawBusy || (!IsWindowEnabled(dialog) && platform::testing::waitCursorShown());
         if (HWND progress = progressDialog()) {
             sawProgress = GetWindow(progress, GW_OWNER) == dialog && IsWindowEnabled(progress);
             progressText = qtest::itemText(progress, IDC_PROGRESS_TEXT);
+            progressTexts.push_back(progressText);
             // A click on the disabled main window is dropped, not kept for later.
             user32::input::click(GetDlgItem(dialog, IDC_ABOUT));
         }
@@ -814,6 +818,11 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(sawProgress);
     EXPECT_NE(progressText.find(L" of 0 MiB"), std::wstring::npos) << qtest::narrow(progressText);
+    // Some 100 KiB/s (4 KiB each 40 ms): the speed and the time left, once half a second has gone.
+    const std::wregex estimate(L"0 of 0 MiB, [0-9]+ KiB/s, about [0-9]+ s left");
+    EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(),
+                            [&](const std::wstring& text) { return std::regex_match(text, estimate); }))
+        << qtest::narrow(progressText);
     EXPECT_EQ(fields(), expected);
     EXPECT_TRUE(IsWindowEnabled(dialog));
     EXPECT_FALSE(platform::testing::waitCursorShown());
