@@ -35,9 +35,9 @@ select        main   yes    yes        yes
 save_as       main   yes    yes        yes
 details       main   yes    yes        yes
 plane1_name   main   yes    yes        yes
-long_path     main   yes    yes        yes
 short_reads   main   yes    yes        yes
 read_error    main   yes    yes        yes
+long_path     main   yes    yes        yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
 EOF
@@ -290,13 +290,19 @@ have_faultfs() {
         { [ "$(id -u)" = 0 ] || command -v fusermount3 >/dev/null; }
 }
 
+# Both rows name the file on the command line, which is analysed as a chosen one is: the file
+# dialogs remember their last folder from run to run, and the mount's would be gone for the next.
+#
 # Reads that give fewer bytes than asked before the end (1000 at a time, of 1 MiB): the program
 # reads on, and its results are those of the whole file.
 row_short_reads() {
     have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
     check "faultfs mounts" mount_faultfs short-reads 1000 || return 0
-    check "the main dialog appears" start || { unmount_faultfs; return 0; }
-    analyse_and_save "$mnt/file.bin" "$work/short-report.txt"
+    check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
+    report="$work/short-report.txt"
+    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' 8 || { unmount_faultfs; return 0; }
+    check "typing the report's path saves it" choose "$report" 'Save As'
+    for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.1; done
     expect_report "$mnt/file.bin" "$work/short-expected.txt"
     check "the fields describe the whole file" same_fields "$work/short-report.txt" "$work/short-expected.txt"
     exit_program
@@ -308,14 +314,14 @@ row_short_reads() {
 row_read_error() {
     have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
     check "faultfs mounts" mount_faultfs eio-after 20000000 --size=$((40 << 20)) || return 0
-    check "the main dialog appears" start || { unmount_faultfs; return 0; }
-    check "Select opens the file dialog" click_for 271 98 '^Open$' || { unmount_faultfs; return 0; }
-    check "typing the path chooses the file" choose "$mnt/file.bin" Open
+    check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     local box
     box=$(find_window '^Quintarrow$' 200)
     check "a box says the file could not be analysed" test -n "$box"
     shot read-error-box
-    [ -n "$box" ] && xdotool key --window "$box" Return 2>/dev/null
+    # A key sent to the box's window by name would leave the keyboard of the next row's dialogs
+    # astray: the box has the focus, and takes the key as a person's.
+    [ -n "$box" ] && drv_wait_focus "$box" && xdotool key --clearmodifiers Return 2>/dev/null
     check "Enter closes the box" gone '^Quintarrow$'
     exit_program
     unmount_faultfs
