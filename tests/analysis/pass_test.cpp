@@ -22,7 +22,6 @@
 #include <functional>
 #include <future>
 #include <map>
-#include <regex>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -695,18 +694,17 @@ TEST_F(Streaming, ShortReadsAreReadOnAndAFailingReadFailsThePass)
         SetPassPieceSize(c.pieceSize);
         analyseFirst();
         platform::testing::shortenReads(c.readLimit);
-        if (c.failingRead != 0) {
-            // Each read's hook sets up the next one's; the last queues the fault of its own call.
-            std::function<void(int)> arm = [&](int left) {
-                platform::testing::onNextCall("ReadFile", [&, left] {
-                    if (left > 1)
-                        arm(left - 1);
-                    else
-                        failNext("ReadFile", ERROR_READ_FAULT);
-                });
-            };
+        // Each read's hook sets up the next one's; the last queues the fault of its own call.
+        std::function<void(int)> arm = [&arm](int left) {
+            platform::testing::onNextCall("ReadFile", [&arm, left] {
+                if (left > 1)
+                    arm(left - 1);
+                else
+                    failNext("ReadFile", ERROR_READ_FAULT);
+            });
+        };
+        if (c.failingRead != 0)
             arm(c.failingRead);
-        }
         analyse(path);
         platform::testing::clearFaults();
         if (c.failingRead == 0) {
@@ -819,10 +817,12 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     EXPECT_TRUE(sawProgress);
     EXPECT_NE(progressText.find(L" of 0 MiB"), std::wstring::npos) << qtest::narrow(progressText);
     // Some 100 KiB/s (4 KiB each 40 ms): the speed and the time left, once half a second has gone.
-    const std::wregex estimate(L"0 of 0 MiB, [0-9]+ KiB/s, about [0-9]+ s left");
-    EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(),
-                            [&](const std::wstring& text) { return std::regex_match(text, estimate); }))
-        << qtest::narrow(progressText);
+    const auto isEstimate = [](const std::wstring& text) {
+        const std::wstring end = L" s left";
+        return text.rfind(L"0 of 0 MiB, ", 0) == 0 && text.find(L" KiB/s, about ") != std::wstring::npos &&
+               text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(), isEstimate)) << qtest::narrow(progressText);
     EXPECT_EQ(fields(), expected);
     EXPECT_TRUE(IsWindowEnabled(dialog));
     EXPECT_FALSE(platform::testing::waitCursorShown());
