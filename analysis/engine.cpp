@@ -1,6 +1,8 @@
-// The pass engine: a reader streams the file through a ring of pieces, and one worker for each row
-// of the table of data analysers takes every piece once it is filled. The ring is never larger
-// than the file, nor than a few pieces, so a pass holds the same memory whatever the file's size.
+// The pass engine: a reader opens the file and streams it through a ring of pieces, and one worker
+// for each row of the table of data analysers takes every piece once it is filled. The ring is
+// never larger than the file (or a small one for a file that says it is empty), nor than a few
+// pieces, so a pass holds the same memory whatever the file's size. The open and the size query
+// are the reader's too, so that the window never waits on a file system that does not answer.
 #include "analysis/engine.h"
 
 #include <atomic>
@@ -14,6 +16,9 @@
 #define CANCEL_WAIT_MS 2000
 // What a worker that has ended counts as having taken: it holds nothing back from the ring.
 #define CONSUMED_ALL 0x7FFFFFFFFFFFFFFFull
+// The ring of a file whose size is smaller than this (a pseudo-file that says 0 bytes, a file that
+// grows) is of this size, never larger than the usual ring.
+#define SMALLEST_RING (64u << 10)
 
 static DWORD g_pieceSize = DEFAULT_PIECE_SIZE;
 
@@ -35,11 +40,15 @@ struct tagANALYSIS_PASS {
     HANDLE finished;                    // manual-reset: the last thread has ended
     HANDLE workersEnded;                // manual-reset: the last worker has ended
     HANDLE roomFreed;                   // auto-reset: a worker is done with a piece
-    HANDLE file;                        // the reader's; closed as soon as it is read
+    WCHAR path[MAX_PATH];
+    // The reader's alone: the file from its open until it is read, the ring from the size on
+    // (freed with the pass, as workers read it until they end).
+    HANDLE file;
     BYTE* ring;
-    ULONGLONG ringSize;
+    ULONGLONG ringSize;                 // set before the first piece is counted in filled
     DWORD pieceSize;
-    ULONGLONG length;                   // the size when the pass began
+    std::atomic<BOOL> opened;           // the file is open and its size known
+    std::atomic<ULONGLONG> length;      // the size the file gave when opened
     std::atomic<ULONGLONG> filled;      // bytes read so far; final once readEnded is set
     std::atomic<BOOL> readEnded;
     std::atomic<BOOL> cancelled;
@@ -120,15 +129,57 @@ static void EndThread(ANALYSIS_PASS* pass, BOOL worker)
     ReleasePass(pass);
 }
 
-// The reader: fills the ring piece by piece and tells the workers after each.
+// The error of the call that just failed; never 0, which would read as success.
+static DWORD LastErrorOr(DWORD otherwise)
+{
+    DWORD error = GetLastError();
+    return error != 0 ? error : otherwise;
+}
+
+// Opens the file, takes its size and gets the ring; 0, or the error of the step that failed.
+static DWORD OpenForReading(ANALYSIS_PASS* pass)
+{
+    LARGE_INTEGER size;
+    ULONGLONG ringSize = (ULONGLONG)pass->pieceSize * PASS_RING_PIECES;
+
+    pass->file = CreateFileW(pass->path, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                             NULL);
+    if (pass->file == INVALID_HANDLE_VALUE)
+        return LastErrorOr(ERROR_FILE_NOT_FOUND);
+    // The full 64-bit size: a file of 4 GiB or more is analysed whole, not modulo 2^32. It only
+    // sizes the ring and the progress: the file is read until a read gives nothing.
+    size.QuadPart = 0;
+    if (!GetFileSizeEx(pass->file, &size))
+        return LastErrorOr(ERROR_INVALID_PARAMETER);
+    if (size.QuadPart < 0)
+        return ERROR_INVALID_PARAMETER;
+    if ((ULONGLONG)size.QuadPart < ringSize)
+        ringSize = (ULONGLONG)size.QuadPart > SMALLEST_RING ? (ULONGLONG)size.QuadPart : SMALLEST_RING;
+    if (ringSize > (ULONGLONG)pass->pieceSize * PASS_RING_PIECES)
+        ringSize = (ULONGLONG)pass->pieceSize * PASS_RING_PIECES;
+    pass->ringSize = ringSize;
+    pass->ring = (BYTE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)ringSize);
+    if (pass->ring == NULL)
+        return LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+    pass->length.store((ULONGLONG)size.QuadPart);
+    pass->opened.store(TRUE);
+    return 0;
+}
+
+// The reader: opens the file, then fills the ring piece by piece and tells the workers after each,
+// until a read gives no bytes (the end, wherever it is now), a read fails or the pass is cancelled.
+// A read that gives fewer bytes than asked is no end: Windows' ReadFile may, before the end.
 static DWORD WINAPI ReadPieces(LPVOID parameter)
 {
     ANALYSIS_PASS* pass = (ANALYSIS_PASS*)parameter;
     ULONGLONG offset = 0;
+    DWORD error = OpenForReading(pass);
 
-    while (offset < pass->length && !pass->cancelled.load()) {
-        ULONGLONG remaining = pass->length - offset;
-        DWORD ask = remaining < pass->pieceSize ? (DWORD)remaining : pass->pieceSize;
+    if (error != 0)
+        pass->outcome.readError = error;
+    while (error == 0 && !pass->cancelled.load()) {
+        ULONGLONG toRingEnd = pass->ringSize - offset % pass->ringSize;
+        DWORD ask = toRingEnd < pass->pieceSize ? (DWORD)toRingEnd : pass->pieceSize;
         DWORD got = 0;
 
         // A piece waits until every worker is done with the one it replaces. The read thus keeps
@@ -140,17 +191,19 @@ static DWORD WINAPI ReadPieces(LPVOID parameter)
             break;
 
         if (!ReadFile(pass->file, PieceAt(pass, offset), ask, &got, NULL)) {
-            pass->outcome.readError = GetLastError() != 0 ? GetLastError() : ERROR_READ_FAULT;
+            pass->outcome.readError = LastErrorOr(ERROR_READ_FAULT);
             break;
         }
+        if (got == 0)
+            break;
         offset += got;
         pass->filled.store(offset);
         WakeWorkers(pass);
-        if (got < ask)
-            break;  // the file ends here: it shrank since its size was taken
     }
-    // The file is given back as soon as it is read, before anyone can see the read end.
-    CloseHandle(pass->file);
+    // The file is given back as soon as it is read (or the open that hung has returned), before
+    // anyone can see the read end.
+    if (pass->file != INVALID_HANDLE_VALUE)
+        CloseHandle(pass->file);
     pass->file = INVALID_HANDLE_VALUE;
     pass->outcome.bytesRead = offset;
     pass->readEnded.store(TRUE);
@@ -176,8 +229,11 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
         BOOL ended = pass->readEnded.load();
         ULONGLONG filled = pass->filled.load();
         if (taken < filled) {
-            ULONGLONG inPiece = pass->pieceSize - taken % pass->pieceSize;
-            ULONGLONG step = filled - taken < inPiece ? filled - taken : inPiece;
+            // At most a piece at a time, and never past the ring's end, where the reader wraps.
+            ULONGLONG toRingEnd = pass->ringSize - taken % pass->ringSize;
+            ULONGLONG step = filled - taken < toRingEnd ? filled - taken : toRingEnd;
+            if (step > pass->pieceSize)
+                step = pass->pieceSize;
             status = StepAnalyser(analyser, &state, PieceAt(pass, taken), (SIZE_T)step);
             taken += step;
             worker->consumed.store(taken);
@@ -227,36 +283,20 @@ static void AbandonStart(ANALYSIS_PASS* pass, int started)
     ReleasePass(pass);
 }
 
-// The error of the call that just failed; never 0, which would read as success.
-static DWORD LastErrorOr(DWORD otherwise)
-{
-    DWORD error = GetLastError();
-    return error != 0 ? error : otherwise;
-}
-
-ANALYSIS_PASS* StartPass(HANDLE file, ULONGLONG length, DWORD* error)
+ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error)
 {
     ANALYSIS_PASS* pass = new (std::nothrow) ANALYSIS_PASS();
-    ULONGLONG ringSize = (ULONGLONG)g_pieceSize * PASS_RING_PIECES;
     int i;
 
     if (pass == NULL) {
-        CloseHandle(file);
         *error = ERROR_NOT_ENOUGH_MEMORY;
         return NULL;
     }
     pass->references.store(1);
-    pass->file = file;
-    pass->length = length;
+    pass->file = INVALID_HANDLE_VALUE;
+    memcpy(pass->path, path, sizeof(pass->path));
+    pass->path[MAX_PATH - 1] = L'\0';
     pass->pieceSize = g_pieceSize;
-    // A file smaller than the ring is read into a ring of its own size, which it never wraps.
-    pass->ringSize = length < ringSize ? length : ringSize;
-    pass->ring = (BYTE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)pass->ringSize);
-    if (pass->ring == NULL) {
-        *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
-        ReleasePass(pass);
-        return NULL;
-    }
     pass->finished = CreateEventW(NULL, TRUE, FALSE, NULL);
     pass->workersEnded = CreateEventW(NULL, TRUE, FALSE, NULL);
     pass->roomFreed = CreateEventW(NULL, FALSE, FALSE, NULL);
@@ -299,12 +339,15 @@ HANDLE PassFinishedEvent(ANALYSIS_PASS* pass)
     return pass->finished;
 }
 
-void GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length)
+BOOL GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length)
 {
     ULONGLONG least = LeastConsumed(pass);
+    ULONGLONG filled = pass->filled.load();
 
-    *done = least != CONSUMED_ALL ? least : pass->filled.load();
-    *length = pass->length;
+    // A worker done early counts as having taken all; what was read is then the most done.
+    *done = least < filled ? least : filled;
+    *length = pass->length.load();
+    return pass->opened.load();
 }
 
 const PASS_OUTCOME* GetPassOutcome(ANALYSIS_PASS* pass)

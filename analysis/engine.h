@@ -1,6 +1,6 @@
-// The pass engine: a reader that streams an open file through a ring of pieces and one worker per
-// data analyser that follows it. It knows no window; the command that starts it waits on its
-// finished event, asks how far it has come, and reads its outcome once it is finished.
+// The pass engine: a reader that opens a file and streams it through a ring of pieces, and one
+// worker per data analyser that follows it. It knows no window; the command that starts it waits on
+// its finished event, asks how far it has come, and reads its outcome once it is finished.
 #pragma once
 
 #include "analysis/analysis.h"
@@ -12,29 +12,34 @@ typedef struct tagANALYSIS_PASS ANALYSIS_PASS;
 
 // What a finished pass found, row by row of g_dataAnalysers.
 typedef struct tagPASS_OUTCOME {
-    ULONGLONG bytesRead;                            // what the analysers took: the file's length,
-                                                    // or less when it shrank meanwhile
-    DWORD readError;                                // 0, or why the file could not be read
+    ULONGLONG bytesRead;                            // what the analysers took: every byte read
+                                                    // until a read gave none, whatever the size
+                                                    // said (a file that grew or shrank meanwhile,
+                                                    // a pseudo-file that says it is empty)
+    DWORD readError;                                // 0, or why the file could not be opened,
+                                                    // sized or read (the pass then failed)
     DWORD status[DATA_ANALYSER_COUNT];              // 0, or the error that stopped that analyser
     WCHAR text[DATA_ANALYSER_COUNT][DIGEST_TEXT_SIZE];  // its text where its status is 0
 } PASS_OUTCOME;
 
-// Starts the reader and the workers over an open file of the given length (SetPassPieceSize sets
-// the size of its reads). The pass takes the file handle in every case. NULL, with the error, when
-// it could not start; then nothing of it is left running.
-ANALYSIS_PASS* StartPass(HANDLE file, ULONGLONG length, DWORD* error);
+// Starts the reader and the workers over the file at a path (SetPassPieceSize sets the size of its
+// reads); the reader opens it. NULL, with the error, when it could not start; then nothing of it is
+// left running.
+ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error);
 
 // Manual-reset, set once the reader and every worker have ended.
 HANDLE PassFinishedEvent(ANALYSIS_PASS* pass);
 
-// The bytes that every analyser has taken so far, and the file's length.
-void GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length);
+// The bytes that every analyser has taken so far, and the size the file gave; FALSE (and both 0)
+// while the file is still being opened.
+BOOL GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length);
 
 // The outcome, for a pass whose finished event is set.
 const PASS_OUTCOME* GetPassOutcome(ANALYSIS_PASS* pass);
 
 // Tells the reader and the workers to stop, and waits a moment for the workers to leave their
-// current piece. A reader stuck in a read is left to end when the read returns.
+// current piece. A reader stuck in the open or a read is left to end when that call returns; it
+// then gives back the file and, with the last reference, the ring.
 void CancelPass(ANALYSIS_PASS* pass);
 
 // Lets go of the pass; what the reader or a worker still holds goes when the last of them ends.

@@ -1,7 +1,7 @@
-// The Select command: the open-file dialog, then a pass of the engine over the chosen file while
-// the window thread keeps serving its queue and shows a progress dialog when the pass takes a
-// while; then the result fields are written, or a message box says why the file could not be
-// analysed.
+// The Select command: the open-file dialog, then a pass of the engine over the chosen file (its
+// open, its size and its reads all off the window thread) while the window thread keeps serving
+// its queue and shows a progress dialog when the pass takes a while; then the result fields are
+// written, or a message box says why the file could not be analysed.
 #include "analysis/analysis.h"
 
 #include <cstring>
@@ -15,11 +15,38 @@
 #define PROGRESS_DELAY_MS 500
 // How often the progress dialog is brought up to date.
 #define PROGRESS_PERIOD_MS 100
+// The speed is that of about the last second, measured from samples this far apart; there is no
+// estimate until the reading has gone on for half a second.
+#define SPEED_WINDOW_MS 1000
+#define SPEED_SAMPLES 16
+#define SPEED_FIRST_ESTIMATE_MS 500
+
+// Samples of how far the pass had come, oldest first in the ring; the window thread's alone.
+typedef struct tagSPEED_SAMPLES {
+    DWORD firstTick;
+    int count;
+    int next;
+    DWORD ticks[SPEED_SAMPLES];
+    ULONGLONG done[SPEED_SAMPLES];
+} SPEED_SAMPLES_RING;
 
 static WCHAR g_fieldBeforeChoice[MAX_PATH];
 static BOOL g_haveFieldBeforeChoice;
 // Set by the progress dialog's Cancel; both live on the window thread.
 static BOOL g_cancelRequested;
+
+// The box for a choice that cannot be taken, in the words the command line uses for a name.
+static void ReportRefusedChoice(DWORD error)
+{
+    WCHAR reason[256];
+    WCHAR text[512];
+
+    memset(reason, 0, sizeof(reason));
+    memset(text, 0, sizeof(text));
+    FormatErrorText(error, reason, 256);
+    swprintf_s(text, 512, L"The file cannot be analysed: %ls", reason);
+    MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
+}
 
 int PickFileToHash(HWND dialog)
 {
@@ -37,8 +64,13 @@ int PickFileToHash(HWND dialog)
     chooser.nMaxFile = MAX_PATH;
     chooser.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
 
-    if (GetOpenFileNameW(&chooser) != TRUE)
+    if (GetOpenFileNameW(&chooser) != TRUE) {
+        // A name longer than the buffer was chosen: refused as one named on the command line is,
+        // rather than dropped without a word.
+        if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+            ReportRefusedChoice(ERROR_FILENAME_EXCED_RANGE);
         return 0;
+    }
 
     // A pass that is cancelled puts back what the field showed before the choice.
     memset(g_fieldBeforeChoice, 0, sizeof(g_fieldBeforeChoice));
@@ -134,18 +166,94 @@ INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass)
+// A time left in words: whole seconds (rounded up, so never 0 before the end) under a minute,
+// then the nearest minutes, then the nearest hours.
+static void FormatTimeLeft(ULONGLONG seconds, WCHAR* text, size_t capacity)
+{
+    if (seconds < 60)
+        swprintf_s(text, capacity, L", about %llu s left", (unsigned long long)seconds);
+    else if (seconds < 3570)
+        swprintf_s(text, capacity, L", about %llu min left", (unsigned long long)((seconds + 30) / 60));
+    else
+        swprintf_s(text, capacity, L", about %llu h left", (unsigned long long)((seconds + 1800) / 3600));
+}
+
+BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSecond, WCHAR* text, size_t capacity)
+{
+    WCHAR speed[64];
+    WCHAR left[64];
+    BOOL known = length != 0 && done <= length;
+
+    memset(speed, 0, sizeof(speed));
+    memset(left, 0, sizeof(left));
+    if (bytesPerSecond != 0) {
+        // Whole numbers from 10 MiB/s, tenths below, KiB/s under 1 MiB/s; no locale's decimal
+        // point comes into it.
+        ULONGLONG tenths = bytesPerSecond * 10 >> 20;
+        if (tenths >= 100)
+            swprintf_s(speed, 64, L", %llu MiB/s", (unsigned long long)(tenths / 10));
+        else if (tenths >= 10)
+            swprintf_s(speed, 64, L", %llu.%llu MiB/s", (unsigned long long)(tenths / 10),
+                       (unsigned long long)(tenths % 10));
+        else
+            swprintf_s(speed, 64, L", %llu KiB/s", (unsigned long long)(bytesPerSecond >> 10));
+        if (known && done < length)
+            FormatTimeLeft((length - done + bytesPerSecond - 1) / bytesPerSecond, left, 64);
+    }
+    if (known)
+        return swprintf_s(text, capacity, L"%llu of %llu MiB%ls%ls", (unsigned long long)(done >> 20),
+                          (unsigned long long)(length >> 20), speed, left) >= 0;
+    return swprintf_s(text, capacity, L"%llu MiB read%ls", (unsigned long long)(done >> 20), speed) >= 0;
+}
+
+// Takes a sample of how far the pass has come, at most one each PROGRESS_PERIOD_MS, and gives the
+// speed over about the last second in bytes a second: 0 in the first half second of reading.
+static ULONGLONG MeasureSpeed(SPEED_SAMPLES_RING* samples, DWORD now, ULONGLONG done)
+{
+    int i;
+
+    if (samples->count == 0)
+        samples->firstTick = now;
+    if (samples->count == 0 ||
+        now - samples->ticks[(samples->next + SPEED_SAMPLES - 1) % SPEED_SAMPLES] >= PROGRESS_PERIOD_MS) {
+        samples->ticks[samples->next] = now;
+        samples->done[samples->next] = done;
+        samples->next = (samples->next + 1) % SPEED_SAMPLES;
+        if (samples->count < SPEED_SAMPLES)
+            samples->count++;
+    }
+    if (now - samples->firstTick < SPEED_FIRST_ESTIMATE_MS)
+        return 0;
+    // The oldest sample still inside the window.
+    for (i = samples->count; i > 0; i--) {
+        int at = (samples->next + SPEED_SAMPLES - i) % SPEED_SAMPLES;
+        DWORD age = now - samples->ticks[at];
+        if (age <= SPEED_WINDOW_MS && age > 0 && done >= samples->done[at])
+            return (done - samples->done[at]) * 1000 / age;
+    }
+    return 0;
+}
+
+static void UpdateProgress(HWND progress, ANALYSIS_PASS* pass, SPEED_SAMPLES_RING* samples)
 {
     WCHAR text[RESULT_TEXT_SIZE];
     ULONGLONG done = 0;
     ULONGLONG length = 0;
     ULONGLONG perMille;
+    ULONGLONG speed;
 
-    GetPassProgress(pass, &done, &length);
-    perMille = length != 0 ? done * 1000 / length : 1000;
     memset(text, 0, sizeof(text));
-    swprintf_s(text, RESULT_TEXT_SIZE, L"%llu of %llu MiB", (unsigned long long)(done >> 20),
-               (unsigned long long)(length >> 20));
+    if (!GetPassProgress(pass, &done, &length)) {
+        // The file system has yet to answer the open or the size query.
+        if (progress != NULL)
+            SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, L"Opening the file");
+        return;
+    }
+    speed = MeasureSpeed(samples, GetTickCount(), done);
+    if (progress == NULL)
+        return;
+    perMille = length != 0 && done <= length ? done * 1000 / length : 0;
+    FormatProgressText(done, length, speed, text, RESULT_TEXT_SIZE);
     SetDlgItemTextW(progress, IDC_PROGRESS_TEXT, text);
     SendMessageW(GetDlgItem(progress, IDC_PROGRESS_BAR), PBM_SETPOS, (WPARAM)perMille, 0);
 }
@@ -165,7 +273,9 @@ static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
     HWND progress = NULL;
     int outcome = PASS_FINISHED;
     INITCOMMONCONTROLSEX controls;
+    SPEED_SAMPLES_RING samples;
 
+    memset(&samples, 0, sizeof(samples));
     controls.dwSize = sizeof(controls);
     controls.dwICC = ICC_PROGRESS_CLASS;
     InitCommonControlsEx(&controls);
@@ -202,8 +312,8 @@ static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
             if (progress != NULL)
                 ShowWindow(progress, SW_SHOW);
         }
-        if (progress != NULL)
-            UpdateProgress(progress, pass);
+        // Sampled from the start, so that the dialog's first text can have a speed.
+        UpdateProgress(progress, pass, &samples);
     }
 
     // The main window takes input again before the progress dialog goes, so that it is the
@@ -218,8 +328,6 @@ void AnalyseSelectedFile(HWND dialog)
 {
     WCHAR previousPath[MAX_PATH];
     WCHAR previousField[MAX_PATH];
-    HANDLE file;
-    LARGE_INTEGER fileSize;
     ANALYSIS_PASS* pass;
     const PASS_OUTCOME* outcome;
     HCURSOR previousCursor;
@@ -235,22 +343,9 @@ void AnalyseSelectedFile(HWND dialog)
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
     SendMessageW(dialog, WM_PASS_STARTING, 0, 0);
 
-    file = CreateFileW(g_selectedPath, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                       NULL);
-    if (file == INVALID_HANDLE_VALUE) {
-        ReportPassFailure(dialog, GetLastError());
-        return;
-    }
-    // The full 64-bit size: a file of 4 GiB or more is analysed whole, not modulo 2^32.
-    fileSize.QuadPart = 0;
-    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < 0) {
-        error = GetLastError();
-        CloseHandle(file);
-        ReportPassFailure(dialog, error != 0 ? error : ERROR_INVALID_PARAMETER);
-        return;
-    }
-
-    pass = StartPass(file, (ULONGLONG)fileSize.QuadPart, &error);
+    // The pass opens the file itself, off this thread: a file system that does not answer holds
+    // the pass, which may be cancelled, never the window.
+    pass = StartPass(g_selectedPath, &error);
     if (pass == NULL) {
         ReportPassFailure(dialog, error);
         return;

@@ -14,7 +14,7 @@ namespace platform::testing {
 // "CryptHashData", "CreateWindowExW") fails with the given error, as GetLastError then reports it.
 // Several faults may be queued; each is used once.
 void failNext(const char* function, DWORD error);
-void clearFaults();  // the read delay below too
+void clearFaults();  // the read delay and limit below too
 // Calls made on behalf of one algorithm are also named with it, so that a fault can pick one of
 // several digests that run at the same time: "CryptCreateHash:CALG_MD5",
 // "CryptHashData:CALG_SHA_256", "CryptGetHashParam:CALG_SHA_512".
@@ -26,6 +26,10 @@ void failNextSystemCall(const char* call, int error);
 // Every ReadFile from now on first sleeps this long (0: no longer), so that a small file takes
 // long enough to analyse for a pass's busy window to be seen.
 void delayReads(DWORD milliseconds);
+
+// Every ReadFile from now on delivers at most this many bytes (0: as many as asked), as Windows'
+// ReadFile may before the end of a file.
+void shortenReads(DWORD atMost);
 
 // Runs action when the named layer function is next entered, before it does anything: a test
 // may block there (an opener that hangs) or end the process (a kill in the middle of a save).

@@ -35,6 +35,7 @@ struct Seams {
     std::deque<SystemFault> systemFaults;
     std::deque<Hook> hooks;
     std::atomic<DWORD> readDelay{0};  // milliseconds before every ReadFile
+    std::atomic<DWORD> readLimit{0};  // the most that one ReadFile delivers; 0: no limit
 };
 
 Seams& state() {
@@ -104,6 +105,11 @@ void delayRead() {
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
 }
 
+DWORD readLimit(DWORD asked) {
+    const DWORD limit = state().readLimit.load(std::memory_order_relaxed);
+    return limit != 0 && limit < asked ? limit : asked;
+}
+
 }  // namespace platform::seams
 
 namespace platform::testing {
@@ -128,6 +134,8 @@ void onNextCall(const char* function, std::function<void()> action) {
 
 void delayReads(DWORD milliseconds) { state().readDelay.store(milliseconds, std::memory_order_relaxed); }
 
+void shortenReads(DWORD atMost) { state().readLimit.store(atMost, std::memory_order_relaxed); }
+
 void clearFaults() {
     auto& s = state();
     std::lock_guard lock(s.lock);
@@ -135,6 +143,7 @@ void clearFaults() {
     s.systemFaults.clear();
     s.hooks.clear();
     s.readDelay.store(0, std::memory_order_relaxed);
+    s.readLimit.store(0, std::memory_order_relaxed);
 }
 
 }  // namespace platform::testing

@@ -20,4 +20,8 @@ int systemFault(const char* call);
 // a small file takes a while to analyse; by default not at all.
 void delayRead();
 
+// What one ReadFile of this many bytes may deliver (platform::testing::shortenReads): as much
+// as asked by default.
+DWORD readLimit(DWORD asked);
+
 }  // namespace platform::seams

@@ -223,9 +223,10 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
 
     // read(2) may deliver less than asked; keep going until the request is met or the file ends.
     auto* out = static_cast<unsigned char*>(lpBuffer);
+    const DWORD wanted = platform::seams::readLimit(nNumberOfBytesToRead);
     size_t done = 0;
-    while (done < nNumberOfBytesToRead) {
-        const size_t chunk = std::min<size_t>(nNumberOfBytesToRead - done, kMaxTransfer);
+    while (done < wanted) {
+        const size_t chunk = std::min<size_t>(wanted - done, kMaxTransfer);
         const ssize_t got = ::read(file->fd.get(), out + done, chunk);
         if (got < 0) {
             if (errno == EINTR) continue;

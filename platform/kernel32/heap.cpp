@@ -1,5 +1,7 @@
 // The process heap: HeapAlloc and HeapFree over calloc, malloc and free, and over anonymous
-// mappings in huge pages for the large blocks that hold whole files.
+// mappings in huge pages for the large blocks (a pass's ring). No block is ever as large as a
+// file: the pass streams every file through its ring, so the heap asks no one how much memory is
+// left, and a block the system cannot give is refused by the allocation itself.
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -9,13 +11,8 @@
 
 #include "common/errors.h"
 #include "common/seams.h"
-#include "kernel32/memory.h"
 
 namespace {
-
-// Requests below this size are left to the allocator alone; the limits are read only for the
-// large blocks that could outgrow them (a whole file is one block).
-constexpr SIZE_T kCheckedSize = SIZE_T{16} << 20;
 
 // One object whose address is the process heap's handle: never null, never a file handle.
 char g_processHeap;
@@ -76,15 +73,6 @@ HANDLE GetProcessHeap(void) { return &g_processHeap; }
 LPVOID HeapAlloc(HANDLE hHeap, DWORD dwFlags, SIZE_T dwBytes) {
     if (platform::seams::fails("HeapAlloc")) return nullptr;
     if (!isProcessHeap(hHeap)) return platform::fail(ERROR_INVALID_HANDLE, static_cast<LPVOID>(nullptr));
-    // Linux promises memory it may not have: a huge calloc succeeds at once, and the process is
-    // killed later, when the pages are filled (a file read into the block). Refuse up front what
-    // free memory and swap, a memory cgroup's limit or the process's own limits cannot hold.
-    if (dwBytes >= kCheckedSize) {
-        const auto headroom = kernel32::memoryHeadroom();
-        if (headroom && dwBytes > *headroom) {
-            return platform::fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<LPVOID>(nullptr));
-        }
-    }
     if (dwBytes >= kMappedSize) {
         if (void* block = mappedBlocks().map(dwBytes)) return block;
         return platform::fail(ERROR_NOT_ENOUGH_MEMORY, static_cast<LPVOID>(nullptr));

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "analysis/analysis.h"
@@ -63,6 +67,112 @@ TEST(Pass, FileOfMoreThan4GiBIsAnalysedWhole)
     for (const auto& [id, text] : expected)
         EXPECT_EQ(qtest::itemText(dialog, id), text) << id;
     EXPECT_TRUE(platform::testing::messageBoxes().empty());
+}
+
+// Runs a command as a black box and gives the first word of its output.
+std::string firstWordOf(const std::string& command)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[512];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        out.append(buffer, n);
+    pclose(pipe);
+    return out.substr(0, out.find(' '));
+}
+
+bool writeText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path);
+    out << text;
+    out.flush();
+    return (bool)out;
+}
+
+// A memory cgroup of our own with a limit of 300 MiB, v1 or v2, where this process may make one
+// (root, with the memory controller mounted); the empty path where it may not.
+std::string makeLimitedGroup()
+{
+    std::ifstream cgroups("/proc/self/cgroup");
+    std::string line, v1, v2;
+    while (std::getline(cgroups, line)) {
+        if (line.rfind("0::", 0) == 0)
+            v2 = line.substr(3);
+        else if (line.find(":memory:") != std::string::npos)
+            v1 = line.substr(line.find(":memory:") + 8);
+    }
+    const std::string group = "/quintarrow-big-" + std::to_string(getpid());
+    if (!v1.empty() && access("/sys/fs/cgroup/memory", W_OK) == 0) {
+        const std::string path = "/sys/fs/cgroup/memory" + (v1 == "/" ? "" : v1) + group;
+        if (mkdir(path.c_str(), 0755) == 0 && writeText(path + "/memory.limit_in_bytes", "300M"))
+            return path;
+        rmdir(path.c_str());
+    }
+    if (access("/sys/fs/cgroup/cgroup.controllers", R_OK) == 0) {
+        const std::string path = "/sys/fs/cgroup" + (v2 == "/" ? "" : v2) + group;
+        if (mkdir(path.c_str(), 0755) == 0 && writeText(path + "/memory.max", "300M") &&
+            writeText(path + "/memory.swap.max", "0"))
+            return path;
+        rmdir(path.c_str());
+    }
+    return "";
+}
+
+// A file of 2 GiB (data on disk, not holes) analysed in a memory cgroup limited to 300 MiB: the
+// pass streams it through its ring, so nothing asks for a block of the file's size and the
+// limit is never reached, let alone the OOM killer's.
+TEST(Pass, FileOf2GiBIsAnalysedUnderAMemoryLimitOf300MiB)
+{
+    const std::string group = makeLimitedGroup();
+    if (group.empty())
+        GTEST_SKIP() << "no memory cgroup of our own can be made here";
+    qtest::TempDir dir;
+    const std::string path = dir.file("big.bin");
+    {
+        int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        std::string block(1 << 20, '\0');
+        for (size_t i = 0; i < block.size(); i++)
+            block[i] = (char)(i * 131 + i / 4093);
+        for (int i = 0; i < 2048; i++) {
+            block[0] = (char)i;
+            block[1] = (char)(i >> 8);
+            ASSERT_EQ(write(fd, block.data(), block.size()), (ssize_t)block.size());
+        }
+        close(fd);
+    }
+    const std::wstring md5 = qtest::wide(firstWordOf("md5sum '" + path + "'"));
+    const std::wstring sha256 = qtest::wide(firstWordOf("sha256sum '" + path + "'"));
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The child alone goes into the group; a kill by the OOM killer is a signal here.
+        const std::string procs = group + "/cgroup.procs";
+        if (!writeText(procs, std::to_string(getpid())))
+            _exit(3);
+        HWND dialog = qtest::createMainDialog();
+        platform::testing::scriptFileChoice(qtest::wide(path));
+        RunAnalysisPass(dialog);
+        if (!platform::testing::messageBoxes().empty())
+            _exit(2);
+        const bool right = qtest::itemText(dialog, IDC_SIZE) == L"2 GB." && qtest::itemText(dialog, IDC_MD5) == md5 &&
+                           qtest::itemText(dialog, IDC_SHA256) == sha256;
+        _exit(right ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    std::ifstream peak(group + "/memory.max_usage_in_bytes");
+    std::string peakText;
+    peak >> peakText;
+    rmdir(group.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong results, 2: a message box, 3: not moved into the group";
+    if (!peakText.empty())
+        std::printf("peak memory of the group: %s bytes\n", peakText.c_str());
 }
 
 }  // namespace

@@ -11,7 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +23,7 @@
 #include <future>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -494,6 +498,11 @@ TEST_F(Pass, PathOf259CharactersIsAnalysedAnd260IsRefused)
     EXPECT_EQ(fields(), before);
     EXPECT_EQ(std::wstring(g_selectedPath), before.at(IDC_PATH));
     EXPECT_EQ(snapshot(dir.path()), disk);
+    // The box that a name too long on the command line gets, owned by the main dialog.
+    const auto& boxes = platform::testing::messageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].owner, dialog);
+    EXPECT_EQ(boxes[0].text, L"The file cannot be analysed: File name too long.");
 }
 
 // sysfs files claim 4096 bytes and deliver fewer, like a file that shrank after its size was
@@ -659,6 +668,105 @@ TEST_F(Streaming, FileLargerThanTheAddressSpaceLeftIsAnalysedAndARefusedRingSays
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
+// Windows' ReadFile may deliver fewer bytes than asked before a file's end, and a read may fail
+// after some have come: the pass reads on until a read gives nothing, and a failing read is a
+// failed pass, never an early end.
+TEST_F(Streaming, ShortReadsAreReadOnAndAFailingReadFailsThePass)
+{
+    const std::string bytes = randomBytes(50000, 11);
+    const std::string path = dir.write("sample.bin", bytes);
+    const Fields expected = inMemoryResults(qtest::wide(path), bytes);
+    struct Case {
+        const char* name;
+        DWORD pieceSize;
+        DWORD readLimit;   // the most one ReadFile delivers; 0: no limit
+        int failingRead;   // the read that fails (counted from 1); 0: none
+    };
+    const Case cases[] = {
+        {"reads of 1000 bytes into usual pieces", 0, 1000, 0},
+        {"reads of a piece less one", 4096, 4095, 0},
+        {"reads of 1 byte", 4096, 1, 0},
+        {"a failing third read after short ones", 4096, 1000, 3},
+        {"a failing second read after a short one (an I/O error mid-file)", 0, 20000, 2},
+        {"a failing read after whole pieces", 4096, 0, 5},
+    };
+    const size_t descriptors = openDescriptors();
+    for (const Case& c : cases) {
+        SetPassPieceSize(c.pieceSize);
+        analyseFirst();
+        platform::testing::shortenReads(c.readLimit);
+        // Each read's hook sets up the next one's; the last queues the fault of its own call.
+        std::function<void(int)> arm = [&arm](int left) {
+            platform::testing::onNextCall("ReadFile", [&arm, left] {
+                if (left > 1)
+                    arm(left - 1);
+                else
+                    failNext("ReadFile", ERROR_READ_FAULT);
+            });
+        };
+        if (c.failingRead != 0)
+            arm(c.failingRead);
+        analyse(path);
+        platform::testing::clearFaults();
+        if (c.failingRead == 0) {
+            EXPECT_EQ(fields(), expected) << c.name;
+            EXPECT_TRUE(platform::testing::messageBoxes().empty()) << c.name;
+        } else {
+            EXPECT_EQ(fields(), failed(expected.at(IDC_PATH))) << c.name;
+            expectOneBoxNaming(expected.at(IDC_PATH), c.name);
+        }
+        platform::testing::clearMessageBoxes();
+    }
+    EXPECT_EQ(openDescriptors(), descriptors);
+}
+
+// The size only sizes the ring: a file that grows or shrinks after its size was taken is analysed
+// as the bytes read, and so is a pseudo-file that says it holds none.
+TEST_F(Streaming, AFileIsAnalysedAsTheBytesReadWhateverItsSizeSaid)
+{
+    const std::string start = randomBytes(30000, 12);
+    const std::string more = randomBytes(20000, 13);
+    const std::string path = dir.file("changing.bin");
+    struct Case {
+        const char* name;
+        std::string after;  // what the file holds once the first read has begun
+    };
+    const Case cases[] = {
+        {"grows", start + more},
+        {"shrinks", start.substr(0, 10000)},
+    };
+    for (const auto& [pieces, pieceSize] : kPieceSizes) {
+        for (const Case& c : cases) {
+            SetPassPieceSize(pieceSize);
+            qtest::TempDir::writeTo(path, start);
+            analyseFirst();
+            const std::string after = c.after;
+            platform::testing::onNextCall("ReadFile", [&path, after] { qtest::TempDir::writeTo(path, after); });
+            analyse(path);
+            EXPECT_EQ(fields(), inMemoryResults(qtest::wide(path), after)) << c.name << ", " << pieces;
+            EXPECT_TRUE(platform::testing::messageBoxes().empty()) << c.name;
+        }
+    }
+
+    // /proc's files say 0 bytes; the results are those of md5sum and the others over what they hold.
+    const std::string proc = "/proc/version";
+    struct stat st;
+    if (stat(proc.c_str(), &st) != 0 || st.st_size != 0)
+        GTEST_SKIP() << "no /proc here";
+    const std::string contents = qtest::readFile(proc);
+    ASSERT_FALSE(contents.empty());
+    analyseFirst();
+    analyse(proc);
+    Fields shown = fields();
+    EXPECT_EQ(shown, inMemoryResults(qtest::wide(proc), contents));
+    const std::pair<int, const char*> tools[] = {
+        {IDC_MD5, "md5sum"}, {IDC_SHA1, "sha1sum"}, {IDC_SHA256, "sha256sum"}, {IDC_SHA512, "sha512sum"},
+    };
+    for (const auto& [field, tool] : tools)
+        EXPECT_EQ(shown[field], digestByTool(tool, proc)) << tool;
+    EXPECT_EQ(shown[IDC_CRC32], crcByGzip(proc));
+}
+
 // Reads slowed down by the test seam make a small file take long enough for the progress dialog.
 class BusyPass : public Pass {
 protected:
@@ -694,11 +802,13 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     const Fields expected = inMemoryResults(wide, qtest::readFile(path));
     bool sawBusy = false, sawProgress = false;
     std::wstring progressText;
+    std::vector<std::wstring> progressTexts;
     platform::testing::setBusyWaitHandler([&] {
         sawBusy = sawBusy || (!IsWindowEnabled(dialog) && platform::testing::waitCursorShown());
         if (HWND progress = progressDialog()) {
             sawProgress = GetWindow(progress, GW_OWNER) == dialog && IsWindowEnabled(progress);
             progressText = qtest::itemText(progress, IDC_PROGRESS_TEXT);
+            progressTexts.push_back(progressText);
             // A click on the disabled main window is dropped, not kept for later.
             user32::input::click(GetDlgItem(dialog, IDC_ABOUT));
         }
@@ -707,6 +817,13 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(sawProgress);
     EXPECT_NE(progressText.find(L" of 0 MiB"), std::wstring::npos) << qtest::narrow(progressText);
+    // Some 100 KiB/s (4 KiB each 40 ms): the speed and the time left, once half a second has gone.
+    const auto isEstimate = [](const std::wstring& text) {
+        const std::wstring end = L" s left";
+        return text.rfind(L"0 of 0 MiB, ", 0) == 0 && text.find(L" KiB/s, about ") != std::wstring::npos &&
+               text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    };
+    EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(), isEstimate)) << qtest::narrow(progressText);
     EXPECT_EQ(fields(), expected);
     EXPECT_TRUE(IsWindowEnabled(dialog));
     EXPECT_FALSE(platform::testing::waitCursorShown());
@@ -741,6 +858,61 @@ TEST_F(BusyPass, CancelOrEscPutsEverythingBackAsBeforeSelect)
         EXPECT_TRUE(IsWindowEnabled(dialog));
         EXPECT_EQ(progressDialog(), nullptr);
         platform::testing::setBusyWaitHandler(nullptr);
+    }
+}
+
+// An open that does not return (a file system that stops answering) holds the pass, never the
+// window: the progress dialog says so, and Cancel or a close request end the wait at once. The
+// abandoned open gives its file back when it returns.
+TEST_F(BusyPass, AnOpenThatHangsIsWaitedForWithTheProgressDialogAndCancelEndsIt)
+{
+    for (bool byClose : {false, true}) {
+        const Fields before = analyseFirst();
+        const std::wstring earlierPath(g_selectedPath);
+        const size_t descriptors = openDescriptors();
+        ShowWindow(dialog, SW_SHOWNORMAL);
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<bool> hanging{false};
+        platform::testing::onNextCall("CreateFileW", [released, &hanging] {
+            hanging = true;
+            released.wait_for(std::chrono::seconds(5));
+        });
+        std::wstring progressText;
+        platform::testing::setBusyWaitHandler([&] {
+            HWND progress = progressDialog();
+            if (!hanging || progress == nullptr)
+                return;
+            progressText = qtest::itemText(progress, IDC_PROGRESS_TEXT);
+            if (byClose)
+                user32::input::closeRequest(dialog);
+            else
+                user32::input::click(GetDlgItem(progress, IDCANCEL));
+        });
+        const DWORD started = GetTickCount();
+        analyse(path);
+        platform::testing::setBusyWaitHandler(nullptr);
+        EXPECT_LT(GetTickCount() - started, 3000u) << "the window waited for the open";
+        EXPECT_TRUE(hanging) << byClose;
+        EXPECT_EQ(progressText, L"Opening the file") << byClose;
+        EXPECT_EQ(fields(), pathOnly(before, before.at(IDC_PATH))) << byClose;
+        EXPECT_EQ(std::wstring(g_selectedPath), earlierPath) << byClose;
+        EXPECT_TRUE(platform::testing::messageBoxes().empty()) << byClose;
+        EXPECT_EQ(progressDialog(), nullptr) << byClose;
+        if (byClose) {
+            MSG msg;
+            ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE));
+            EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+        } else {
+            EXPECT_TRUE(IsWindowEnabled(dialog));
+        }
+        // The open returns at last, opens the file and gives it straight back.
+        std::atomic<bool> opened{false};
+        platform::testing::onNextCall("GetFileSizeEx", [&opened] { opened = true; });
+        release.set_value();
+        for (int i = 0; i < 200 && (!opened || openDescriptors() != descriptors); i++)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_EQ(openDescriptors(), descriptors) << byClose;
     }
 }
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# File Details on a file whose file system stops answering (faultfs: its open, or its lookup and
-# status, never return): the dialog still shows, the program's windows answer the window manager's
-# ping while the call hangs, and the dialog and then the program close at a close request.
+# File Details and Select on a file whose file system stops answering (faultfs: its open, or its
+# lookup and status, never return): the dialog still shows, the program's windows answer the
+# window manager's ping while the call hangs, and the dialog and then the program close at a close
+# request. Select's pass waits for the open with its progress dialog, whose Cancel ends the wait.
 # Needs FUSE (/dev/fuse and the right to mount); skipped (77) without it.
 # Usage: hung_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
 set -uo pipefail
@@ -98,6 +99,36 @@ for mode in hang-open hang-stat; do
     finish
     check "a close request then ends the program with code 0 (it gave $code)" test "$code" = 0
     pid=""
+
+    # The file named on the command line, analysed as Select does once a file is chosen (the
+    # file dialog itself would ask the hung file system about the file). Cancel, then a close
+    # request, each while the open hangs.
+    for ending in cancel close; do
+        (cd "$work" && exec "$program" "$mnt/file.bin") >>"$artifacts/hung-mount-program.log" 2>&1 &
+        pid=$!
+        win=$(main_window "$pid") || win=""
+        check "the main dialog appears with the file named ($mode, $ending)" test -n "$win" || continue
+        progress=$(program_window '^Quintarrow - Analysing$')
+        check "the pass shows its progress dialog while the open hangs ($mode, $ending)" test -n "$progress"
+        sleep 0.5
+        check "the main window answers a ping while the open hangs ($mode, $ending)" \
+            /usr/bin/python3 "$here/wmclient.py" ping "$win"
+        [ "$ending" = close ] && import -window root "$artifacts/hung-select-$mode.png" 2>/dev/null
+        if [ "$ending" = cancel ] && [ -n "$progress" ]; then
+            check "the progress dialog answers a ping ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$progress"
+            # Its Cancel button, at (188, 48) of its 220 x 62 dialog units.
+            eval "$(xdotool getwindowgeometry --shell "$progress")"
+            xdotool mousemove --window "$progress" $((WIDTH * 188 / 220)) $((HEIGHT * 48 / 62)) click 1 2>/dev/null
+            check "Cancel takes the progress dialog down while the open hangs ($mode)" window_gone "$progress"
+            check "no box follows a cancelled pass ($mode)" \
+                test -z "$(shown_windows "$pid" '^Quintarrow$')"
+            check "the main window still answers ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$win"
+        fi
+        /usr/bin/python3 "$here/wmclient.py" close "$win"
+        finish
+        check "a close request ends the program with code 0 ($mode, $ending; it gave $code)" test "$code" = 0
+        pid=""
+    done
     unmount
 done
 

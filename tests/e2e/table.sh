@@ -40,6 +40,8 @@ verify_sums         main  yes  yes     yes
 verify_other_only   main  yes  yes     yes
 verify_hung_owner   main  yes  yes     yes
 verify_own_copy     main  yes  yes     yes
+short_reads   main   yes    yes        yes
+read_error    main   yes    yes        yes
 long_path     main   yes    yes        yes
 over_2gib     big    -      yes        -
 over_4gib     big    -      yes        -
@@ -57,7 +59,7 @@ source "$here/common.sh"
 run_in_x_server "$0" "$platform" "$program" "$artifacts" "$@"
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
-trap 'drv_stop; rm -rf "$work"' EXIT
+trap 'drv_stop; unmount_faultfs; rm -rf "$work"' EXIT
 
 # The first visible window whose title is the pattern, waited for up to a number of tenths.
 find_window() {
@@ -405,6 +407,68 @@ row_long_path() {
     check "Enter closes the box" gone '^Quintarrow$'
     check "nothing is saved" test -z "$(ls -A "$folder")"
     exit_program
+}
+
+# A file of a FUSE file system of ours (faultfs, built beside the program: FAULTFS names it) in a
+# mode; sets fs and mnt. Unmounted by unmount_faultfs, and when the run ends.
+fs=""
+mount_faultfs() {
+    mnt="$work/mnt"
+    mkdir -p "$mnt"
+    "$FAULTFS" "$mnt" "$@" >>"$artifacts/faultfs.log" 2>&1 &
+    fs=$!
+    for _ in $(seq 50); do
+        mountpoint -q "$mnt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+unmount_faultfs() {
+    [ -n "$fs" ] || return 0
+    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
+    wait "$fs" 2>/dev/null || true
+    fs=""
+}
+have_faultfs() {
+    [ -n "${FAULTFS:-}" ] && [ -x "$FAULTFS" ] && [ -c /dev/fuse ] &&
+        { [ "$(id -u)" = 0 ] || command -v fusermount3 >/dev/null; }
+}
+
+# Both rows name the file on the command line, which is analysed as a chosen one is: the file
+# dialogs remember their last folder from run to run, and the mount's would be gone for the next.
+#
+# Reads that give fewer bytes than asked before the end (1000 at a time, of 1 MiB): the program
+# reads on, and its results are those of the whole file.
+row_short_reads() {
+    have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
+    check "faultfs mounts" mount_faultfs short-reads 1000 || return 0
+    check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
+    report="$work/short-report.txt"
+    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' 8 || { unmount_faultfs; return 0; }
+    check "typing the report's path saves it" choose "$report" 'Save As'
+    for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.1; done
+    expect_report "$mnt/file.bin" "$work/short-expected.txt"
+    check "the fields describe the whole file" same_fields "$work/short-report.txt" "$work/short-expected.txt"
+    exit_program
+    unmount_faultfs
+}
+
+# An I/O error 20 MB into a 40 MiB file: a box says the file could not be analysed (the pass
+# tests hold that the fields are then empty), never the results of the bytes before the error.
+row_read_error() {
+    have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
+    check "faultfs mounts" mount_faultfs eio-after 20000000 --size=$((40 << 20)) || return 0
+    check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
+    local box
+    box=$(find_window '^Quintarrow$' 200)
+    check "a box says the file could not be analysed" test -n "$box"
+    shot read-error-box
+    # A key sent to the box's window by name would leave the keyboard of the next row's dialogs
+    # astray: the box has the focus, and takes the key as a person's.
+    [ -n "$box" ] && drv_wait_focus "$box" && xdotool key --clearmodifiers Return 2>/dev/null
+    check "Enter closes the box" gone '^Quintarrow$'
+    exit_program
+    unmount_faultfs
 }
 
 # Sparse files of zeros with a marker at their end; their digests are literals.
