@@ -99,6 +99,9 @@ void RunAnalysisPass(HWND dialog);
 // Analyses the file that the path field names, as Select does once a file is chosen (a file named
 // on the command line or dropped on the window comes this way too).
 void AnalyseSelectedFile(HWND dialog);
+// The box for a file that cannot be analysed because of its name (too long, or no full path can be
+// made of it): "The file cannot be analysed: " and the system's text for the error.
+void ShowRefusedName(HWND dialog, DWORD error);
 
 // The Select command tells the dialog it fills when a pass starts and how it ended, by sending
 // it these (the dialog's handling is done before the command goes on). WM_PASS_ENDED's wParam:

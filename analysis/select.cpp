@@ -35,8 +35,7 @@ static BOOL g_haveFieldBeforeChoice;
 // Set by the progress dialog's Cancel; both live on the window thread.
 static BOOL g_cancelRequested;
 
-// The box for a choice that cannot be taken, in the words the command line uses for a name.
-static void ReportRefusedChoice(DWORD error)
+void ShowRefusedName(HWND dialog, DWORD error)
 {
     WCHAR reason[256];
     WCHAR text[512];
@@ -45,7 +44,7 @@ static void ReportRefusedChoice(DWORD error)
     memset(text, 0, sizeof(text));
     FormatErrorText(error, reason, 256);
     swprintf_s(text, 512, L"The file cannot be analysed: %ls", reason);
-    MessageBoxW(g_mainDialog, text, g_titleText, MB_OK | MB_ICONERROR);
+    MessageBoxW(dialog, text, g_titleText, MB_OK | MB_ICONERROR);
 }
 
 int PickFileToHash(HWND dialog)
@@ -68,7 +67,7 @@ int PickFileToHash(HWND dialog)
         // A name longer than the buffer was chosen: refused as one named on the command line is,
         // rather than dropped without a word.
         if (CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
-            ReportRefusedChoice(ERROR_FILENAME_EXCED_RANGE);
+            ShowRefusedName(g_mainDialog, ERROR_FILENAME_EXCED_RANGE);
         return 0;
     }
 

@@ -18,4 +18,3 @@ int ReadCommandLine(LPWSTR** arguments, int* fileIndex);
 // A file named on the command line or dropped on the window: analysed as if chosen with Select,
 // by its full path; a name that cannot be made one gets a message box owned by dialog.
 void AnalyseNamedFile(HWND dialog, LPCWSTR name);
-void ShowRefusedName(HWND dialog, DWORD error);

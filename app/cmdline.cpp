@@ -178,14 +178,3 @@ void AnalyseNamedFile(HWND dialog, LPCWSTR name)
     SetDlgItemTextW(dialog, IDC_PATH, fullPath);
     AnalyseSelectedFile(dialog);
 }
-
-void ShowRefusedName(HWND dialog, DWORD error)
-{
-    WCHAR reason[256];
-    WCHAR text[512];
-
-    memset(text, 0, sizeof(text));
-    FormatErrorText(error, reason, 256);
-    swprintf_s(text, 512, L"The file cannot be analysed: %ls", reason);
-    MessageBoxW(dialog, text, g_titleText, MB_OK | MB_ICONERROR);
-}
