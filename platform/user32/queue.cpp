@@ -174,13 +174,13 @@ void setWaitingForInput(bool waiting) {
 }  // namespace user32
 
 BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    MSG m{};
+    m.hwnd = hwnd;
+    m.message = message;
+    m.wParam = wParam;
+    m.lParam = lParam;
+    m.time = user32::tickCount();
     if (!user32::onWindowThread()) {
-        MSG m{};
-        m.hwnd = hwnd;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = user32::tickCount();
         std::lock_guard guard(user32::inbox().lock);
         user32::inbox().messages.push_back(m);
         if (user32::inbox().waiting) view::current().wake();
@@ -190,12 +190,6 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return FALSE;
     }
-    MSG m{};
-    m.hwnd = hwnd;
-    m.message = message;
-    m.wParam = wParam;
-    m.lParam = lParam;
-    m.time = user32::tickCount();
     user32::queue().messages.push_back(m);
     return TRUE;
 }
