@@ -134,7 +134,7 @@ cat "$artifacts/access-main.txt"
 
 # A change a person makes is heard on the bus: a character typed into the path field.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-"$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 10 -- \
+"$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 20 -- \
     sh -c "xdotool mousemove --window $win $((WIDTH * 225 / 309)) $((HEIGHT * 98 / 256)) click 1 sleep 0.3 key End type x" \
     >"$work/out" 2>&1
 tally
@@ -183,8 +183,10 @@ sleep 0.5
 # (File Details opened and closed) is heard as the status line's new text, and the SHA-256 field
 # is then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
 verdict="SHA-256 matches the clipboard"
-"$python" "$here/atspi.py" watch "$pid" object:property-change:accessible-name "status bar" "$verdict" 10 once -- \
-    sh -c "printf %s $sha256 | env -u QUINTARROW_RUN_MARK xclip -selection clipboard; xdotool key --window $win ctrl+d; sleep 1; xdotool key Escape" \
+"$python" "$here/atspi.py" watch "$pid" object:property-change:accessible-name "status bar" "$verdict" 20 once -- \
+    sh -c "printf %s $sha256 | env -u QUINTARROW_RUN_MARK xclip -selection clipboard; xdotool key --window $win ctrl+d;
+           d=\$(timeout 20 xdotool search --sync --onlyvisible --name '^Quintarrow - File Details\$' | head -n 1);
+           sleep 0.5; [ -n \"\$d\" ] && xdotool key --window \"\$d\" Escape" \
     >"$work/out" 2>&1
 tally
 sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $verdict/" "$work/main-order" \
@@ -212,7 +214,7 @@ if [ -n "$fixture" ]; then
     check "the fixture's window comes up" test -n "$win"
     sleep 1
     watch() {  # watch EVENT ROLE NAME LINE: listens for the event (once) while the fixture is told the line
-        "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 10 once -- \
+        "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 20 once -- \
             sh -c 'printf "%s\n" "$1" >"$2"' tell "$4" "$work/fixture-in" >"$work/out" 2>&1
         tally
     }

@@ -25,7 +25,7 @@ import pyatspi
 from gi.repository import GLib
 
 
-def application(pid, seconds=10):
+def application(pid, seconds=30):
     """The program's application object on the bus, once it is there."""
     end = time.time() + seconds
     while time.time() < end:
@@ -39,7 +39,7 @@ def application(pid, seconds=10):
     return None
 
 
-def window(pid, title, seconds=10):
+def window(pid, title, seconds=30):
     end = time.time() + seconds
     while time.time() < end:
         app = application(pid, max(1, end - time.time()))

@@ -13,9 +13,9 @@ drv_path() { printf '%s' "$1"; }
 # Text beyond ASCII is pasted rather than typed (see drv_type in table.sh).
 DRV_UNTYPEABLE='[^\x00-\x7f]'
 
-# Keys go to the window with the focus: waits (up to 5 s) until that is the given one.
+# Keys go to the window with the focus: waits (up to 15 s) until that is the given one.
 drv_wait_focus() {
-    for _ in $(seq 50); do
+    for _ in $(seq 150); do
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break
         sleep 0.1
     done

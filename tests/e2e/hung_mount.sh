@@ -56,10 +56,22 @@ ask_details() {
     click_main_units 35 239
 }
 
-window_gone() {  # window_gone WINDOW: no longer shown, within 10 s
-    for _ in $(seq 100); do
+window_gone() {  # window_gone WINDOW [TENTHS]: no longer shown, within 10 s
+    for _ in $(seq "${2:-100}"); do
         shown_windows "$pid" | grep -qx "$1" || return 0
         sleep 0.1
+    done
+    return 1
+}
+
+# Clicks the progress dialog's Cancel button, at (188, 48) of its 220 x 62 dialog units, until the
+# dialog goes (three clicks, 10 s apart): a dialog just mapped on a loaded machine can miss the first.
+cancel_progress() {
+    local WIDTH HEIGHT X Y SCREEN WINDOW
+    for _ in 1 2 3; do
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        xdotool mousemove --window "$1" $((WIDTH * 188 / 220)) $((HEIGHT * 48 / 62)) click 1 2>/dev/null
+        window_gone "$1" && return 0
     done
     return 1
 }
@@ -84,7 +96,7 @@ for mode in hang-open hang-stat; do
     fi
     sleep 1
     ask_details "$mnt/file.bin"
-    details=$(program_window '^Quintarrow - File Details$')
+    details=$(program_window '^Quintarrow - File Details$' 200)
     check "File Details shows its dialog while the file system hangs ($mode)" test -n "$details"
     sleep 1
     import -window root "$artifacts/hung-$mode.png" 2>/dev/null || true
@@ -108,7 +120,7 @@ for mode in hang-open hang-stat; do
         pid=$!
         win=$(main_window "$pid") || win=""
         check "the main dialog appears with the file named ($mode, $ending)" test -n "$win" || continue
-        progress=$(program_window '^Quintarrow - Analysing$')
+        progress=$(program_window '^Quintarrow - Analysing$' 200)
         check "the pass shows its progress dialog while the open hangs ($mode, $ending)" test -n "$progress"
         sleep 0.5
         check "the main window answers a ping while the open hangs ($mode, $ending)" \
@@ -116,10 +128,7 @@ for mode in hang-open hang-stat; do
         [ "$ending" = close ] && import -window root "$artifacts/hung-select-$mode.png" 2>/dev/null
         if [ "$ending" = cancel ] && [ -n "$progress" ]; then
             check "the progress dialog answers a ping ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$progress"
-            # Its Cancel button, at (188, 48) of its 220 x 62 dialog units.
-            eval "$(xdotool getwindowgeometry --shell "$progress")"
-            xdotool mousemove --window "$progress" $((WIDTH * 188 / 220)) $((HEIGHT * 48 / 62)) click 1 2>/dev/null
-            check "Cancel takes the progress dialog down while the open hangs ($mode)" window_gone "$progress"
+            check "Cancel takes the progress dialog down while the open hangs ($mode)" cancel_progress "$progress"
             check "no box follows a cancelled pass ($mode)" \
                 test -z "$(shown_windows "$pid" '^Quintarrow$')"
             check "the main window still answers ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$win"

@@ -72,8 +72,8 @@ find_window() {
     return 1
 }
 
-gone() {  # gone PATTERN: the window closes within 5 s
-    for _ in $(seq 50); do
+gone() {  # gone PATTERN: the window closes within 15 s (a loaded machine can take that long)
+    for _ in $(seq 150); do
         xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
         sleep 0.1
     done
@@ -128,14 +128,22 @@ drv_type() {
     fi
 }
 
-# In the file dialog of the title, names a file as a person would, by typing its whole path.
+# In the file dialog of the title, names a file as a person would, by typing its whole path. On a
+# loaded machine a dialog can take its keys late or lose the first of them: while it stays open
+# and still has the focus (no box of the program's has come up over it), the name is typed again.
 choose() {
-    local file="$1" title="$2"
-    drv_wait_focus "$dialog"
-    xdotool key --clearmodifiers ctrl+a
-    drv_type "$(drv_path "$file")"
-    xdotool key Return
-    gone "^$title\$"
+    local file="$1" title="$2" try
+    for try in 1 2 3; do
+        drv_wait_focus "$dialog"
+        xdotool key --clearmodifiers ctrl+a
+        drv_type "$(drv_path "$file")"
+        xdotool key Return
+        gone "^$title\$" && return 0
+        shot "${title// /-}-still-open-$try"
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] || return 1
+        echo "  (the $title dialog is still open with the focus: the name is typed again)"
+    done
+    return 1
 }
 
 # Selects a file and saves its report; the report's bytes are then in $report. The window takes

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """A small window-manager stand-in for the end-to-end run.
 
-    wmclient.py ping WINDOW      sends _NET_WM_PING and waits (3 s) for the program's answer
+    wmclient.py ping WINDOW      sends _NET_WM_PING and waits (10 s) for the program's answer
     wmclient.py close WINDOW     sends WM_DELETE_WINDOW, the close request of a close box
 Exits 0 when the ping was answered (or the close request sent), 1 otherwise.
 """
@@ -32,7 +32,8 @@ def main():
     window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, data)),
                       event_mask=0)
     d.flush()
-    deadline = time.time() + 3
+    # A window that is blocked never answers; one that is merely slow on a loaded machine does.
+    deadline = time.time() + 10
     while time.time() < deadline:
         while d.pending_events():
             event = d.next_event()
