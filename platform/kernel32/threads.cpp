@@ -1,6 +1,7 @@
-// Threads, events and waits over POSIX threads: one table of signalable objects behind one lock
-// and one condition variable. The program's few workers signal a handful of times a second, so a
-// single lock serves them without contention.
+// Threads, events and waits over POSIX threads: one table of signalable objects behind one lock.
+// Each wait has a condition variable of its own, listed on the objects it waits for, and a signal
+// wakes only the waits listed on its object: a pass's reader and workers signal for every piece,
+// and waking every waiting thread of the process each time would cost them the processor.
 #include "kernel32/threads.h"
 
 #include <pthread.h>
@@ -14,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <unordered_map>
+#include <vector>
 
 #include "common/errors.h"
 #include "common/seams.h"
@@ -22,11 +24,16 @@ namespace kernel32 {
 
 namespace {
 
+struct Waiter {
+    std::condition_variable woken;
+};
+
 struct SyncObject {
     bool manualReset = true;
     bool signalled = false;
     bool thread = false;
     DWORD exitCode = STILL_ACTIVE;
+    std::vector<Waiter*> waiters;  // the waits on this object now, under the table's lock
 };
 
 class SyncTable {
@@ -54,16 +61,14 @@ public:
         std::lock_guard lock(mutex_);
         object.signalled = state;
         if (!state) return;
-        changed_.notify_all();
-        if (waker_) waker_();
+        wake(object);
     }
 
     void finishThread(SyncObject& object, DWORD code) {
         std::lock_guard lock(mutex_);
         object.exitCode = code;
         object.signalled = true;
-        changed_.notify_all();
-        if (waker_) waker_();
+        wake(object);
     }
 
     DWORD exitCodeOf(SyncObject& object) {
@@ -85,21 +90,51 @@ public:
             objects[i] = findLocked(handles[i]);
             if (!objects[i]) return platform::fail(ERROR_INVALID_HANDLE, WAIT_FAILED);
         }
+        const DWORD first = take(objects, count, waitAll);
+        if (first != WAIT_TIMEOUT || milliseconds == 0) return first;
+        Waiter self;
+        const Listed listed(objects, count, self);  // off the lists again, the lock still held
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
         for (;;) {
+            if (milliseconds == INFINITE) {
+                self.woken.wait(lock);
+            } else if (self.woken.wait_until(lock, deadline) == std::cv_status::timeout) {
+                return take(objects, count, waitAll);
+            }
             const DWORD result = take(objects, count, waitAll);
             if (result != WAIT_TIMEOUT) return result;
-            if (milliseconds == 0) return WAIT_TIMEOUT;
-            if (milliseconds == INFINITE) {
-                changed_.wait(lock);
-            } else if (changed_.wait_until(lock, deadline) == std::cv_status::timeout) {
-                const DWORD last = take(objects, count, waitAll);
-                return last;
-            }
         }
     }
 
 private:
+    // A wait's place on the lists of the objects it waits for, for as long as it waits.
+    class Listed {
+    public:
+        Listed(std::shared_ptr<SyncObject>* objects, DWORD count, Waiter& waiter)
+            : objects_(objects), count_(count), waiter_(waiter) {
+            for (DWORD i = 0; i < count_; ++i) objects_[i]->waiters.push_back(&waiter_);
+        }
+        ~Listed() {
+            for (DWORD i = 0; i < count_; ++i) {
+                auto& waiters = objects_[i]->waiters;
+                waiters.erase(std::find(waiters.begin(), waiters.end(), &waiter_));
+            }
+        }
+        Listed(const Listed&) = delete;
+        Listed& operator=(const Listed&) = delete;
+
+    private:
+        std::shared_ptr<SyncObject>* objects_;
+        DWORD count_;
+        Waiter& waiter_;
+    };
+
+    // With the lock held: the waits on the object look again, and so does the window thread.
+    void wake(SyncObject& object) {
+        for (Waiter* waiter : object.waiters) waiter->woken.notify_one();
+        if (waker_) waker_();
+    }
+
     std::shared_ptr<SyncObject> findLocked(HANDLE handle) {
         const auto it = objects_.find(reinterpret_cast<uintptr_t>(handle));
         return it == objects_.end() ? nullptr : it->second;
@@ -125,7 +160,6 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::unordered_map<uintptr_t, std::shared_ptr<SyncObject>> objects_;
     std::function<void()> waker_;
     // Far above the file handles, which count up from 0x1000.
