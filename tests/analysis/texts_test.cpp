@@ -186,6 +186,43 @@ TEST(Crc32, EveryLengthAndAlignmentMatchesTheBytewiseChecksum)
     AllowCrcFolding(TRUE);
 }
 
+TEST(Entropy, CountsEveryByteOfLongAndShortStepsExactly)
+{
+    // Steps of a MiB or more are counted by pairs of bytes and folded; shorter ones byte by
+    // byte. Either way, and with an odd byte left over or a step starting at an odd offset, each
+    // value's count is the plain count. Skewed data, so that a count put on the wrong value of
+    // a pair shows.
+    std::vector<BYTE> data((3u << 20) + 5);
+    unsigned seed = 777;
+    for (BYTE& b : data) {
+        seed = seed * 1103515245u + 12345u;
+        b = (BYTE)((seed >> 16) % 7 == 0 ? seed >> 24 : (seed >> 16) % 5);
+    }
+    ULONGLONG expected[256] = {};
+    for (BYTE b : data)
+        expected[b]++;
+    const DATA_ANALYSER& entropy = qtest::analyserFor(IDC_ENTROPY);
+    const std::vector<std::vector<SIZE_T>> splits = {
+        {data.size()},
+        {(1u << 20) + 3, data.size() - (1u << 20) - 3},
+        {(1u << 20) - 1, 1, data.size() - (1u << 20)},
+        {5, 4096, data.size() - 4101},
+    };
+    for (const auto& steps : splits) {
+        ANALYSER_STATE state;
+        ASSERT_EQ(BeginAnalyser(&entropy, &state), 0u);
+        SIZE_T offset = 0;
+        for (SIZE_T step : steps) {
+            ASSERT_EQ(StepAnalyser(&entropy, &state, data.data() + offset, step), 0u);
+            offset += step;
+        }
+        ASSERT_EQ(offset, data.size());
+        for (int value = 0; value < 256; value++)
+            ASSERT_EQ(state.counts[value], expected[value]) << "value " << value << ", first step " << steps[0];
+        AbandonAnalyser(&entropy, &state);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 
 std::vector<BYTE> withCounts(const std::vector<std::pair<BYTE, int>>& counts)
