@@ -1,15 +1,19 @@
 // Runs the Select pass once, headless, on the file named on the command line and prints each field,
-// one a line as its name, a tab and its text: what compare.sh times against the digest tools.
+// one a line as its name, a tab and its text: what compare.sh times against the digest tools. A
+// second argument sets the ring's piece size in KiB, to weigh other sizes against the default.
 #include <cstdio>
+#include <cstdlib>
 
 #include "runner.h"
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: %s FILE [PIECE_KIB]\n", argv[0]);
         return 2;
     }
+    if (argc == 3)
+        SetPassPieceSize((DWORD)std::strtoul(argv[2], nullptr, 10) << 10);
     HWND dialog = bench::startHeadless();
     if (dialog == nullptr)
         return 1;
