@@ -42,19 +42,6 @@ export GSETTINGS_BACKEND=memory
 mark="quintarrow-access-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
 
-marked() {  # the live processes, other than this script, that carry the mark
-    local found="" env p
-    for env in /proc/[0-9]*/environ; do
-        p="${env#/proc/}"
-        p="${p%/environ}"
-        [ "$p" = "$$" ] && continue
-        if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qx "QUINTARROW_RUN_MARK=$mark"; then
-            found="$found $p:$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
-        fi
-    done
-    echo "$found"
-}
-
 # The session bus and the accessibility bus, ended in this order at the end; then nothing marked
 # may be left.
 bus_pid="" launcher_pid="" pid=""

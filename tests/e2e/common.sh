@@ -105,3 +105,45 @@ field_text() {
     sleep 0.3
     xclip -o -selection clipboard 2>/dev/null || true
 }
+
+# marked: the live processes, other than this script, whose environment carries the mark this
+# script exported as QUINTARROW_RUN_MARK (a daemon that detached itself included), each as
+# PID:COMMAND LINE.
+marked() {
+    local found="" env p
+    for env in /proc/[0-9]*/environ; do
+        p="${env#/proc/}"
+        p="${p%/environ}"
+        [ "$p" = "$$" ] && continue
+        if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qx "QUINTARROW_RUN_MARK=$QUINTARROW_RUN_MARK"; then
+            found="$found $p:$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
+        fi
+    done
+    echo "$found"
+}
+
+# mount_faultfs FAULTFS MOUNTPOINT LOG MODE [ARG...]: our FUSE file system mounted there in that
+# mode, its root answering within 5 s; sets fs (its process) and mnt.
+fs=""
+mount_faultfs() {
+    local program="$1" log="$3"
+    mnt="$2"
+    shift 3
+    mkdir -p "$mnt"
+    "$program" "$mnt" "$@" >>"$log" 2>&1 &
+    fs=$!
+    for _ in $(seq 50); do
+        mountpoint -q "$mnt" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# unmount_faultfs: lets every call the file system holds return (SIGUSR1), then unmounts it.
+unmount_faultfs() {
+    [ -n "$fs" ] || return 0
+    kill -USR1 "$fs" 2>/dev/null || true
+    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
+    wait "$fs" 2>/dev/null || true
+    fs=""
+}

@@ -22,29 +22,7 @@ run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
 work=$(mktemp -d)
-mnt="$work/mnt"
-mkdir "$mnt"
-fs=""
-# Lets every hung call of the file system return, then unmounts it.
-unmount() {
-    [ -n "$fs" ] || return 0
-    kill -USR1 "$fs" 2>/dev/null || true
-    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
-    wait "$fs" 2>/dev/null || true
-    fs=""
-}
-trap 'unmount; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-# mount MODE: the file system in that mode, answering (its root at least) within 5 s.
-mount_fs() {
-    "$faultfs" "$mnt" "$1" >>"$artifacts/faultfs.log" 2>&1 &
-    fs=$!
-    for _ in $(seq 50); do
-        mountpoint -q "$mnt" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+trap 'unmount_faultfs; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # The path typed into the path field, as a person would, then File Details.
 ask_details() {
@@ -78,9 +56,9 @@ cancel_progress() {
 
 for mode in hang-open hang-stat; do
     echo "-- $mode"
-    if ! mount_fs "$mode"; then
+    if ! mount_faultfs "$faultfs" "$work/mnt" "$artifacts/faultfs.log" "$mode"; then
         check "faultfs mounts ($mode)" false
-        unmount
+        unmount_faultfs
         continue
     fi
     # The file's open (hang-open) or its lookup (hang-stat) really does not return.
@@ -91,7 +69,7 @@ for mode in hang-open hang-stat; do
     win=$(main_window "$pid") || win=""
     check "the main dialog appears" test -n "$win"
     if [ -z "$win" ]; then
-        unmount
+        unmount_faultfs
         continue
     fi
     sleep 1
@@ -138,7 +116,7 @@ for mode in hang-open hang-stat; do
         check "a close request ends the program with code 0 ($mode, $ending; it gave $code)" test "$code" = 0
         pid=""
     done
-    unmount
+    unmount_faultfs
 done
 
 echo "e2e hung mount: $passed passed, $failed failed"

@@ -12,19 +12,6 @@ unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 mark="quintarrow-run-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
 
-marked() {  # the processes, other than this script, that carry the mark
-    local found=""
-    for env in /proc/[0-9]*/environ; do
-        local p="${env#/proc/}"
-        p="${p%/environ}"
-        [ "$p" = "$$" ] && continue
-        if { tr '\0' '\n' <"$env"; } 2>/dev/null | grep -qx "QUINTARROW_RUN_MARK=$mark"; then
-            found="$found $p:$({ tr '\0' ' ' <"/proc/$p/cmdline"; } 2>/dev/null)"
-        fi
-    done
-    echo "$found"
-}
-
 "$program" >/dev/null 2>&1 &
 pid=$!
 win=$(main_window "$pid") || win=""

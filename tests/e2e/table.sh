@@ -418,25 +418,8 @@ row_long_path() {
 }
 
 # A file of a FUSE file system of ours (faultfs, built beside the program: FAULTFS names it) in a
-# mode; sets fs and mnt. Unmounted by unmount_faultfs, and when the run ends.
-fs=""
-mount_faultfs() {
-    mnt="$work/mnt"
-    mkdir -p "$mnt"
-    "$FAULTFS" "$mnt" "$@" >>"$artifacts/faultfs.log" 2>&1 &
-    fs=$!
-    for _ in $(seq 50); do
-        mountpoint -q "$mnt" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-unmount_faultfs() {
-    [ -n "$fs" ] || return 0
-    fusermount3 -u "$mnt" 2>/dev/null || umount -l "$mnt" 2>/dev/null || true
-    wait "$fs" 2>/dev/null || true
-    fs=""
-}
+# mode: mount_faultfs and unmount_faultfs (common.sh), the latter also when the run ends.
+faultfs_mode() { mount_faultfs "$FAULTFS" "$work/mnt" "$artifacts/faultfs.log" "$@"; }
 have_faultfs() {
     [ -n "${FAULTFS:-}" ] && [ -x "$FAULTFS" ] && [ -c /dev/fuse ] &&
         { [ "$(id -u)" = 0 ] || command -v fusermount3 >/dev/null; }
@@ -449,7 +432,7 @@ have_faultfs() {
 # reads on, and its results are those of the whole file.
 row_short_reads() {
     have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
-    check "faultfs mounts" mount_faultfs short-reads 1000 || return 0
+    check "faultfs mounts" faultfs_mode short-reads 1000 || return 0
     check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     report="$work/short-report.txt"
     check "Save As... opens the save dialog" click_for 153 239 '^Save As$' 8 || { unmount_faultfs; return 0; }
@@ -465,7 +448,7 @@ row_short_reads() {
 # tests hold that the fields are then empty), never the results of the bytes before the error.
 row_read_error() {
     have_faultfs || { echo "  (no FUSE here: nothing to do)"; return 0; }
-    check "faultfs mounts" mount_faultfs eio-after 20000000 --size=$((40 << 20)) || return 0
+    check "faultfs mounts" faultfs_mode eio-after 20000000 --size=$((40 << 20)) || return 0
     check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     local box
     box=$(find_window '^Quintarrow$' 200)
