@@ -8,7 +8,6 @@
 #include <cstdlib>
 
 #include <QAbstractEventDispatcher>
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -42,7 +41,6 @@
 #include "view/qt_place.h"
 #include "view/qt_text.h"
 #include "view/qt_widgets.h"
-#include "view/x11_close.h"
 #include "view/x11_selection.h"
 
 namespace view::qt {
@@ -191,12 +189,6 @@ HWND QtBackend::handleOf(const QObject* object) const {
     return nullptr;
 }
 
-HWND QtBackend::topLevelOfNativeWindow(unsigned long window) const {
-    for (const auto& [handle, widget] : widgets_)
-        if (widget->isWindow() && widget->internalWinId() == static_cast<WId>(window)) return handle;
-    return nullptr;
-}
-
 HWND QtBackend::ourTopLevelOf(const QObject* object) const {
     if (object == nullptr || !object->isWidgetType()) return nullptr;
     auto it = handles_.find(static_cast<const QWidget*>(object)->window());
@@ -205,9 +197,6 @@ HWND QtBackend::ourTopLevelOf(const QObject* object) const {
 
 void QtBackend::create(HWND hwnd) {
     endAtOnceOnDisplayLoss();
-    // The window manager's close requests go to the model, not through Qt's judgement of them.
-    if (closeRequests_ == nullptr)
-        closeRequests_ = takeX11CloseRequests([this](unsigned long window) { return topLevelOfNativeWindow(window); });
     const Window* w = user32::find(hwnd);
     if (w == nullptr || widgetOf(hwnd) != nullptr) return;
     if (!isTopLevel(*w)) {

@@ -11,7 +11,6 @@
 #include "user32/view.h"
 
 class QAbstractEventDispatcher;
-class QAbstractNativeEventFilter;
 class QApplication;
 class QKeyEvent;
 class QWidget;
@@ -57,8 +56,6 @@ public:
     QWidget* widgetOf(HWND hwnd) const;
     // The window or control that a widget draws, or null.
     HWND handleOfWidget(const QObject* widget) const;
-    // The top-level window whose widget has this native window, or null.
-    HWND topLevelOfNativeWindow(unsigned long window) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -76,7 +73,6 @@ private:
     void showStaticText(const user32::Window& w, QWidget* widget);
 
     std::unique_ptr<QApplication> application_;  // when the view made it
-    std::unique_ptr<QAbstractNativeEventFilter> closeRequests_;  // the X11 window manager's, once a window is made
     std::unordered_map<HWND, QWidget*> widgets_;
     std::unordered_map<const QObject*, HWND> handles_;
     std::vector<QPointer<QWidget>> doomed_;  // destroyed windows' widgets, deleted before the next wait
