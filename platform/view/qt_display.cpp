@@ -52,6 +52,10 @@ void passMessageOn(QtMsgType type, const QMessageLogContext& context, const QStr
         sayOnce(line.constData(), static_cast<size_t>(line.size()));
         return;
     }
+    // What Qt still says once the connection is broken (a shared-memory segment for the window's
+    // picture that the server can no longer give) is that loss again, in other words: the one
+    // line above says it.
+    if (displayLost()) return;
     if (g_previousHandler != nullptr) {
         g_previousHandler(type, context, message);
         return;
