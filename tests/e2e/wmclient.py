@@ -21,7 +21,11 @@ def main():
         message = d.intern_atom("WM_DELETE_WINDOW")
         data = [message, X.CurrentTime, 0, 0, 0]
         window.send_event(protocol.event.ClientMessage(window=window, client_type=protocols, data=(32, data)))
-        d.flush()
+        # A round trip, so that the server has sent the request on before this client goes: a
+        # client that only flushes and ends can see the server close its connection first and
+        # drop the request unsent (a trace of a loaded server showed it never reached the program).
+        d.sync()
+        d.close()
         return 0
     ping = d.intern_atom("_NET_WM_PING")
     # A client answers a ping by sending it on to the root window, where we listen for it.
