@@ -1,5 +1,7 @@
 # Shared by the end-to-end scripts, which source it: a display of their own, checks counted by
-# name, and the program's main window and its end waited for as a person would.
+# name, the program's windows and its end waited for, and its controls found where the dialog
+# templates put them. Every wait is for a condition, bounded by what a loaded machine may take.
+E2E_HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 
 # run_in_x_server SCRIPT ARGS...: runs the script again inside an Xvfb of its own, unless it runs in
 # one already. Several runs may start at once: each looks for a free display from its own number up.
@@ -49,62 +51,145 @@ check() {
     fi
 }
 
-# main_window PID: prints the X window of the program's main dialog once it is there (10 s at most).
-main_window() {
-    local win
-    for _ in $(seq 100); do
-        win=$(xdotool search --all --pid "$1" --name '^Free Quintarrow$' 2>/dev/null | head -n 1 || true)
-        [ -n "$win" ] && { echo "$win"; return 0; }
+# wait_until TENTHS CONDITION...: runs the condition every tenth of a second until it holds, for
+# TENTHS tenths at most; its status then. The bound is how long a loaded machine may take, not a
+# pace: a condition that holds ends the wait at once.
+wait_until() {
+    local tenths="$1"
+    shift
+    for _ in $(seq "$tenths"); do
+        "$@" && return 0
         sleep 0.1
     done
-    return 1
+    "$@"
+}
+
+# ready WINDOW: the window takes input. It is viewable, and it has answered a window manager's
+# ping (_NET_WM_PING), which both the Qt view and Wine answer from the event loop of the window's
+# thread: by then every event the server sent it before the ping (its map, its size, its first
+# exposure) has been handled, so a click or a key that follows is taken as a person's would be.
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+ready() {
+    wait_until 150 viewable "$1" && /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1"
+}
+
+# main_window PID: prints the X window of the program's main dialog once it is there and takes
+# input (15 s at most).
+main_window() {
+    local win=""
+    find_main() { win=$(xdotool search --all --pid "$1" --name '^Free Quintarrow$' 2>/dev/null | head -n 1); [ -n "$win" ]; }
+    wait_until 150 find_main "$1" && ready "$win" && echo "$win"
 }
 
 # finish: waits for the program ($pid) to end, 10 s at most; sets code, "timeout" when it had to be
 # killed.
 finish() {
     code=timeout
-    for _ in $(seq 100); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid" && code=0 || code=$?
-            return 0
-        fi
-        sleep 0.1
-    done
+    if wait_until 100 ended "$pid"; then
+        wait "$pid" && code=0 || code=$?
+        return 0
+    fi
     kill "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
 }
+ended() { ! kill -0 "$1" 2>/dev/null; }
 
 # program_window PATTERN [TENTHS]: the program's ($pid) visible window of this name, waited for up
 # to TENTHS tenths of a second (10 s); empty when there is none.
 program_window() {
     local found=""
-    for _ in $(seq "${2:-100}"); do
-        found=$(shown_windows "$pid" "$1" | head -n 1)
-        [ -n "$found" ] && break
-        sleep 0.1
-    done
+    find_shown() { found=$(shown_windows "$pid" "$1" | head -n 1); [ -n "$found" ]; }
+    wait_until "${2:-100}" find_shown "$1"
     echo "$found"
 }
 
-# click_main_units X Y: a click at a point in the 309 x 256 dialog units of the main dialog ($win).
-click_main_units() {
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+# any_window PATTERN [TENTHS]: the first visible window of any process whose title matches (a
+# Windows program under Wine is a process of Wine's), within TENTHS tenths (10 s).
+any_window() {
+    local found=""
+    find_any() { found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1); [ -n "$found" ]; }
+    wait_until "${2:-100}" find_any "$1" || return 1
+    echo "$found"
 }
 
-# field_text WINDOW X Y: the text of the field whose middle is at X, Y in dialog units of the
-# 309 x 256 main dialog WINDOW, through the clipboard.
-field_text() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    eval "$(xdotool getwindowgeometry --shell "$1")"
-    printf '' | xclip -selection clipboard
-    xdotool mousemove --window "$1" $((WIDTH * $2 / 309)) $((HEIGHT * $3 / 256)) click 1
-    sleep 0.2
-    send_keys "$1" ctrl+a ctrl+c
-    sleep 0.3
-    xclip -o -selection clipboard 2>/dev/null || true
+# window_gone WINDOW [TENTHS]: the window is no longer shown, within TENTHS tenths (10 s).
+window_gone() { wait_until "${2:-100}" not_viewable "$1"; }
+not_viewable() { ! viewable "$1"; }
+
+# no_window PATTERN [TENTHS]: no window of that title is shown, within TENTHS tenths (15 s).
+no_window() { wait_until "${2:-150}" no_window_now "$1"; }
+no_window_now() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
+
+# ---- where the controls are: the dialog templates as the program's loader reads them ----
+#
+# The e2e_layout tool (E2E_LAYOUT, set by ctest) prints a dialog's size in dialog units and each
+# control's rectangle; the names are those of resources/resource.h. A point in dialog units is
+# scaled to the window by the window's size, which is the dialog's client area on both platforms.
+
+# idc NAME: the number resource.h gives the name (IDOK and IDCANCEL are Windows' own, 1 and 2).
+idc() {
+    case "$1" in
+        IDOK) echo 1; return 0 ;;
+        IDCANCEL) echo 2; return 0 ;;
+    esac
+    awk -v n="$1" '$1 == "#define" && $2 == n { print $3; found = 1 } END { exit !found }' "$E2E_HERE/../../resources/resource.h"
 }
+
+# layout DIALOG: the tool's lines for the dialog (a name of resource.h), read once a run.
+declare -A E2E_LAYOUTS=()
+layout() {
+    if [ -z "${E2E_LAYOUTS[$1]:-}" ]; then
+        E2E_LAYOUTS[$1]=$("${E2E_LAYOUT:?set E2E_LAYOUT to the e2e_layout tool}" "$(idc "$1")") || return 1
+    fi
+    printf '%s\n' "${E2E_LAYOUTS[$1]}"
+}
+
+# control_box WINDOW DIALOG CONTROL: the control's rectangle in the window's pixels, as
+# "X Y WIDTH HEIGHT"; CONTROL is a name of resource.h. Sets nothing else.
+control_box() {
+    local lines id dw dh WIDTH HEIGHT X Y SCREEN WINDOW
+    layout "$2" >/dev/null || return 1
+    lines="${E2E_LAYOUTS[$2]}"
+    id=$(idc "$3") || { echo "common.sh: no control $3" >&2; return 1; }
+    read -r _ dw dh <<<"$(head -n 1 <<<"$lines")"
+    eval "$(xdotool getwindowgeometry --shell "$1")"
+    awk -v id="$id" -v dw="$dw" -v dh="$dh" -v W="$WIDTH" -v H="$HEIGHT" \
+        'NR > 1 && $1 == id { printf "%d %d %d %d\n", W * $2 / dw, H * $3 / dh, W * $4 / dw, H * $5 / dh; found = 1; exit }
+         END { exit !found }' <<<"$lines"
+}
+
+# control_point WINDOW DIALOG CONTROL: the middle of the control, as "X Y" in window pixels.
+control_point() {
+    local x y w h
+    read -r x y w h <<<"$(control_box "$@")" || return 1
+    [ -n "$h" ] || return 1
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+# click_control WINDOW DIALOG CONTROL [CLICK OPTIONS]: a click in the middle of the control.
+click_control() {
+    local window="$1" point
+    point=$(control_point "$1" "$2" "$3") || return 1
+    shift 3
+    xdotool mousemove --window "$window" $point click "$@" 1
+}
+
+# click_main CONTROL: a click on a control of the main dialog ($win).
+click_main() { click_control "$win" IDD_MAIN "$1"; }
+
+# field_text WINDOW CONTROL: the text of a field of the main dialog WINDOW, as a person copies it:
+# a click in it, Ctrl+A and Ctrl+C once the window has the focus, then the clipboard once it
+# holds something other than what was put there before.
+field_text() {
+    local sentinel="quintarrow-e2e-nothing-copied-$RANDOM"
+    printf '%s' "$sentinel" | xclip -selection clipboard
+    click_control "$1" IDD_MAIN "$2"
+    wait_until 100 has_focus "$1"
+    send_keys "$1" ctrl+a ctrl+c
+    clipboard_is_not() { [ "$(xclip -o -selection clipboard 2>/dev/null)" != "$1" ]; }
+    wait_until 100 clipboard_is_not "$sentinel" && xclip -o -selection clipboard 2>/dev/null
+}
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
 # marked: the live processes, other than this script, whose environment carries the mark this
 # script exported as QUINTARROW_RUN_MARK (a daemon that detached itself included), each as
@@ -132,11 +217,7 @@ mount_faultfs() {
     mkdir -p "$mnt"
     "$program" "$mnt" "$@" >>"$log" 2>&1 &
     fs=$!
-    for _ in $(seq 50); do
-        mountpoint -q "$mnt" && return 0
-        sleep 0.1
-    done
-    return 1
+    wait_until 50 mountpoint -q "$mnt"
 }
 
 # unmount_faultfs: lets every call the file system holds return (SIGUSR1), then unmounts it.
