@@ -26,33 +26,42 @@ trap 'unmount_faultfs; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$wo
 
 # The path typed into the path field, as a person would, then File Details.
 ask_details() {
-    click_main_units 120 98
-    sleep 0.3
+    click_main IDC_PATH
+    wait_until 100 has_focus "$win"
     xdotool key --clearmodifiers ctrl+a BackSpace 2>/dev/null || true
     xdotool type --delay 5 "$1" 2>/dev/null || true
-    sleep 0.3
-    click_main_units 35 239
+    click_main IDC_DETAILS
 }
 
-window_gone() {  # window_gone WINDOW [TENTHS]: no longer shown, within 10 s
-    for _ in $(seq "${2:-100}"); do
-        shown_windows "$pid" | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Clicks the progress dialog's Cancel button, at (188, 48) of its 220 x 62 dialog units, until the
-# dialog goes (three clicks, 10 s apart): a dialog just mapped on a loaded machine can miss the first.
+# Cancel on the progress dialog.
 cancel_progress() {
-    local WIDTH HEIGHT X Y SCREEN WINDOW
-    for _ in 1 2 3; do
-        eval "$(xdotool getwindowgeometry --shell "$1")"
-        xdotool mousemove --window "$1" $((WIDTH * 188 / 220)) $((HEIGHT * 48 / 62)) click 1 2>/dev/null
-        window_gone "$1" && return 0
-    done
-    return 1
+    click_control "$1" IDD_PROGRESS IDCANCEL && window_gone "$1"
 }
+
+# closes_then_ends WINDOW MODE ENDING: a close request to the main window takes every window of the
+# program down at once; the process then ends. Should it not end while the mount holds a call of
+# it, the threads that wait are shown (their state and kernel wait channel), the mount lets its
+# calls go, and the process must end then. Says which of the two it saw.
+closes_then_ends() {
+    local window="$1" what="$2"
+    /usr/bin/python3 "$here/wmclient.py" close "$window"
+    check "a close request takes the program's windows down ($what)" wait_until 100 no_windows_shown
+    if wait_until 50 ended "$pid"; then
+        echo "  (seen: the process ended at the close request: the mount gave up the call the kernel interrupted)"
+    else
+        echo "  (seen: the windows went; the process waits on the mount:"
+        for task in /proc/"$pid"/task/*; do
+            echo "    thread $(cat "$task/comm" 2>/dev/null): state $(awk '{ print $3 }' "$task/stat" 2>/dev/null)," \
+                 "waits in $(cat "$task/wchan" 2>/dev/null)"
+        done
+        echo "   then the mount lets its calls go)"
+        kill -USR1 "$fs" 2>/dev/null
+    fi
+    finish
+    check "the program then ends with code 0 ($what; it gave $code)" test "$code" = 0
+    pid=""
+}
+no_windows_shown() { [ -z "$(shown_windows "$pid")" ]; }
 
 for mode in hang-open hang-stat; do
     echo "-- $mode"
@@ -72,11 +81,10 @@ for mode in hang-open hang-stat; do
         unmount_faultfs
         continue
     fi
-    sleep 1
     ask_details "$mnt/file.bin"
     details=$(program_window '^Quintarrow - File Details$' 200)
     check "File Details shows its dialog while the file system hangs ($mode)" test -n "$details"
-    sleep 1
+    [ -n "$details" ] && ready "$details"
     import -window root "$artifacts/hung-$mode.png" 2>/dev/null || true
     check "the main window answers a ping while the call hangs ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$win"
     if [ -n "$details" ]; then
@@ -85,10 +93,7 @@ for mode in hang-open hang-stat; do
         /usr/bin/python3 "$here/wmclient.py" close "$details"
         check "a close request takes the details dialog down ($mode)" window_gone "$details"
     fi
-    /usr/bin/python3 "$here/wmclient.py" close "$win"
-    finish
-    check "a close request then ends the program with code 0 (it gave $code)" test "$code" = 0
-    pid=""
+    closes_then_ends "$win" "$mode, details"
 
     # The file named on the command line, analysed as Select does once a file is chosen (the
     # file dialog itself would ask the hung file system about the file). Cancel, then a close
@@ -100,7 +105,6 @@ for mode in hang-open hang-stat; do
         check "the main dialog appears with the file named ($mode, $ending)" test -n "$win" || continue
         progress=$(program_window '^Quintarrow - Analysing$' 200)
         check "the pass shows its progress dialog while the open hangs ($mode, $ending)" test -n "$progress"
-        sleep 0.5
         check "the main window answers a ping while the open hangs ($mode, $ending)" \
             /usr/bin/python3 "$here/wmclient.py" ping "$win"
         [ "$ending" = close ] && import -window root "$artifacts/hung-select-$mode.png" 2>/dev/null
@@ -111,10 +115,7 @@ for mode in hang-open hang-stat; do
                 test -z "$(shown_windows "$pid" '^Quintarrow$')"
             check "the main window still answers ($mode)" /usr/bin/python3 "$here/wmclient.py" ping "$win"
         fi
-        /usr/bin/python3 "$here/wmclient.py" close "$win"
-        finish
-        check "a close request ends the program with code 0 ($mode, $ending; it gave $code)" test "$code" = 0
-        pid=""
+        closes_then_ends "$win" "$mode, $ending"
     done
     unmount_faultfs
 done
