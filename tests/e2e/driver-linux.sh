@@ -13,13 +13,8 @@ drv_path() { printf '%s' "$1"; }
 # Text beyond ASCII is pasted rather than typed (see drv_type in table.sh).
 DRV_UNTYPEABLE='[^\x00-\x7f]'
 
-# Keys go to the window with the focus: waits (up to 15 s) until that is the given one.
-drv_wait_focus() {
-    for _ in $(seq 150); do
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ] && break
-        sleep 0.1
-    done
-    sleep 0.2
-}
+# Keys go to the window with the focus: waits (15 s at most) until that is the given one, and it
+# takes input.
+drv_wait_focus() { wait_until 150 has_focus "$1" && ready "$1"; }
 
 drv_stop() { :; }

@@ -29,7 +29,8 @@ drv_path() { printf 'Z:%s' "${1//\//\\}"; }
 DRV_UNTYPEABLE='[^\x00-\xff]'
 
 # Wine gives a new dialog the focus itself, and keeps it from X (which sees no focus window
-# without a window manager): a moment's wait is all there is to do.
-drv_wait_focus() { sleep 0.5; }
+# without a window manager): the dialog takes its keys once it answers a ping, which Wine answers
+# from the dialog's thread after the messages of its creation.
+drv_wait_focus() { ready "$1"; }
 
 drv_stop() { wineserver -k 2>/dev/null || true; }

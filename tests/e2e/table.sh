@@ -61,56 +61,38 @@ run_in_x_server "$0" "$platform" "$program" "$artifacts" "$@"
 work="$(mktemp -d "${TMPDIR:-/tmp}/quintarrow-e2e.XXXXXX")"
 trap 'drv_stop; unmount_faultfs; rm -rf "$work"' EXIT
 
-# The first visible window whose title is the pattern, waited for up to a number of tenths.
-find_window() {
-    local pattern="$1" tenths="${2:-100}" w
-    for _ in $(seq "$tenths"); do
-        w=$(xdotool search --onlyvisible --name "$pattern" 2>/dev/null | head -n 1 || true)
-        [ -n "$w" ] && { echo "$w"; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
-gone() {  # gone PATTERN: the window closes within 15 s (a loaded machine can take that long)
-    for _ in $(seq 150); do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 shot() { import -window root "$artifacts/$platform-$1.png" 2>/dev/null || true; }
 
-# Starts the program with the arguments given; sets pid and win, the main dialog.
+# Starts the program with the arguments given; sets pid and win, the main dialog, once it takes
+# input (a Windows program is a process of Wine's: its window is found by its title alone).
 start() {
     drv_launch "$@"
     pid=$!
-    win=$(find_window '^Free Quintarrow$' 300) || return 1
-    # A window is mapped a moment before it takes input.
-    sleep 1
+    win=$(any_window '^Free Quintarrow$' 300) && ready "$win"
 }
 
-
-# Clicks the main dialog at a point in its dialog units (it is 309 x 256) until a window of the
-# title appears, trying again should the click come before the window takes input.
+# click_for CONTROL PATTERN: a click on a control of the main dialog, then the window of the
+# title that it opens (15 s at most); sets dialog.
 click_for() {
-    local x="$1" y="$2" pattern="$3" tries="${4:-4}"
-    for _ in $(seq "$tries"); do
-        eval "$(xdotool getwindowgeometry --shell "$win")"
-        xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
-        dialog=$(find_window "$pattern" 50) && return 0
-    done
-    return 1
+    click_main "$1" && dialog=$(any_window "$2" 150)
 }
 
-click() {
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * $1 / 309)) $((HEIGHT * $2 / 256)) click 1
+# results_shown [TENTHS]: the SHA-512 field shows text (dark pixels in its box), within TENTHS
+# tenths (60 s). The program shows the results once the window takes input again, so a click
+# after this is never one the busy window drops. Each row starts the program afresh, with its
+# fields empty.
+results_shown() { wait_until "${1:-600}" shows_text "$win" IDC_SHA512; }
+shows_text() {
+    local x y w h
+    read -r x y w h <<<"$(control_box "$1" IDD_MAIN "$2")"
+    import -window "$1" -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray -depth 8 txt:- \
+        2>/dev/null | awk -F'[(),]' 'NR > 1 && $2 < 100 { dark++ } END { exit !(dark >= 10) }'
 }
+
+gone() { no_window "$1"; }  # gone PATTERN: no window of that title is shown within 15 s
 
 exit_program() {
-    click 271 239
+    click_main IDCANCEL
     finish
     check "Exit ends the program with code 0" test "$code" = 0
 }
@@ -128,40 +110,34 @@ drv_type() {
     fi
 }
 
-# In the file dialog of the title, names a file as a person would, by typing its whole path. On a
-# loaded machine a dialog can take its keys late or lose the first of them: while it stays open
-# and still has the focus (no box of the program's has come up over it), the name is typed again.
+# In the file dialog of the title, names a file as a person would, by typing its whole path once
+# the dialog takes input, and Enter; the dialog then goes.
 choose() {
-    local file="$1" title="$2" try
-    for try in 1 2 3; do
-        drv_wait_focus "$dialog"
-        xdotool key --clearmodifiers ctrl+a
-        drv_type "$(drv_path "$file")"
-        xdotool key Return
-        gone "^$title\$" && return 0
-        shot "${title// /-}-still-open-$try"
-        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$dialog" ] || return 1
-        echo "  (the $title dialog is still open with the focus: the name is typed again)"
-    done
-    return 1
+    local file="$1" title="$2"
+    drv_wait_focus "$dialog" || return 1
+    xdotool key --clearmodifiers ctrl+a
+    drv_type "$(drv_path "$file")"
+    # Enter once the dialog has handled every typed key (it answers the ping after them).
+    ready "$dialog" || return 1
+    xdotool key Return
+    gone "^$title\$" || { shot "${title// /-}-still-open"; return 1; }
 }
 
-# Selects a file and saves its report; the report's bytes are then in $report. The window takes
-# no input while the analysis runs: with a patience in tries of 5 s, Save As is clicked until it
-# opens. The save comes a moment after its dialog has gone: the report is waited for, up to 10 s,
-# until it is there and no longer what the file held before (a row may save over an older file).
+# Selects a file and saves its report; the report's bytes are then in $report. Save As is clicked
+# once the results show (TENTHS bounds the pass: 60 s by default). The save comes a moment after
+# its dialog has gone: the report is waited for, up to 10 s, until it is there and no longer what
+# the file held before (a row may save over an older file).
 analyse_and_save() {
-    local file="$1" patience="${3:-4}" before
+    local file="$1" tenths="${3:-600}" before
     report="$2"
     before=$(cksum 2>/dev/null <"$report" || true)
-    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
+    check "Select opens the file dialog" click_for IDC_SELECT '^Open$' || return 0
     check "typing the path chooses the file" choose "$file" Open
-    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' "$patience" || return 0
+    check "the results show" results_shown "$tenths"
+    check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || return 0
     check "typing the report's path saves it" choose "$report" 'Save As'
-    for _ in $(seq 100); do
-        [ -s "$report" ] && [ "$(cksum 2>/dev/null <"$report")" != "$before" ] && break
-        sleep 0.1
-    done
+    saved() { [ -s "$report" ] && [ "$(cksum 2>/dev/null <"$report")" != "$before" ]; }
+    wait_until 100 saved
 }
 
 # The expected report for a file, as this platform shows its path.
@@ -169,9 +145,9 @@ expect_report() {
     python3 "$here/expect.py" "$1" "$(drv_path "$1")" "$(drv_units)" "$(drv_code_page)" "$2"
 }
 
-same_fields() {  # same_fields REPORT EXPECTED: the nine results (entries 2 to 10) agree
-    diff <(python3 "$here/expect.py" --fields "$1" | tail -n 9) \
-         <(python3 "$here/expect.py" --fields "$2" | tail -n 9)
+same_fields() {  # same_fields REPORT EXPECTED: the results (every entry but the file's name) agree
+    diff <(python3 "$here/expect.py" --fields "$1" | tail -n +2) \
+         <(python3 "$here/expect.py" --fields "$2" | tail -n +2)
 }
 
 # A file of 70001 bytes of uneven, repeatable content: its entropy is neither 0 nor 8.
@@ -194,7 +170,7 @@ row_exit() {
 
 row_about() {
     check "the main dialog appears" start || return 0
-    check "About opens its box" click_for 212 239 '^About Quintarrow$' || return 0
+    check "About opens its box" click_for IDC_ABOUT '^About Quintarrow$' || return 0
     shot about-box
     xdotool key Escape
     check "Esc closes the About box" gone '^About Quintarrow$'
@@ -226,9 +202,10 @@ row_save_as() {
 row_details() {
     make_sample "$work/sample.bin"
     check "the main dialog appears" start || return 0
-    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 0
+    check "Select opens the file dialog" click_for IDC_SELECT '^Open$' || return 0
     check "typing the path chooses the file" choose "$work/sample.bin" Open
-    check "File Details opens its dialog" click_for 35 239 '^Quintarrow - File Details$' || return 0
+    check "the results show" results_shown
+    check "File Details opens its dialog" click_for IDC_DETAILS '^Quintarrow - File Details$' || return 0
     shot file-details
     xdotool key Escape
     check "Esc closes File Details" gone '^Quintarrow - File Details$'
@@ -254,15 +231,12 @@ row_plane1_name() {
 
 # ---- verification: the marks right of the fields ----
 
-# The colour of a row's mark, by the dialog units of its 11 x 10 box: green, red or none, as most
-# of the strongly coloured pixels around the box's place say (a place in dialog units is only
-# near its pixels: the window may have a caption of its own drawn in it).
+# The colour of a mark: green, red or none, as most of the strongly coloured pixels around its
+# box say (the box and a margin of half its size around it).
 mark_colour() {
-    local x="$1" y="$2" px py
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    px=$((WIDTH * (2 * x + 11) / 618))
-    py=$((HEIGHT * (2 * y + 10) / 512))
-    import -window "$win" -crop 28x28+$((px - 14))+$((py - 14)) +repage -depth 8 txt:- 2>/dev/null |
+    local x y w h
+    read -r x y w h <<<"$(control_box "$win" IDD_MAIN "$1")"
+    import -window "$win" -crop "$((2 * w))x$((2 * h))+$((x - w / 2))+$((y - h / 2))" +repage -depth 8 txt:- 2>/dev/null |
         awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
                                 if (g > 100 && g > 2 * r && g > 1.5 * b) green++
                                 else if (r > 150 && r > 2 * g && r > 2 * b) red++ }
@@ -271,25 +245,25 @@ mark_colour() {
 
 # The marks of the six rows, top to bottom: CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512.
 marks() {
-    echo "$(mark_colour 145 125) $(mark_colour 289 144) $(mark_colour 289 162) $(mark_colour 289 180)" \
-         "$(mark_colour 289 198) $(mark_colour 289 216)"
+    local m out=""
+    for m in IDC_MARK_CRC32 IDC_MARK_MD5 IDC_MARK_SHA1 IDC_MARK_SHA256 IDC_MARK_SHA384 IDC_MARK_SHA512; do
+        out="$out${out:+ }$(mark_colour "$m")"
+    done
+    echo "$out"
 }
 
-# marks_become EXPECTED: the marks are as expected within 5 s (the sums files are read after the pass).
+# marks_become EXPECTED: the marks are as expected within 10 s (the sums files are read after the pass).
 marks_become() {
     local now
-    for _ in $(seq 25); do
-        now=$(marks)
-        [ "$now" = "$1" ] && return 0
-        sleep 0.2
-    done
+    marks_are() { now=$(marks); [ "$now" = "$1" ]; }
+    wait_until 100 marks_are "$1" && return 0
     echo "  (marks: $now)"
     return 1
 }
 
 # Selects a file, as a person does, and waits until its results are shown.
 select_file() {
-    check "Select opens the file dialog" click_for 271 98 '^Open$' || return 1
+    check "Select opens the file dialog" click_for IDC_SELECT '^Open$' || return 1
     check "typing the path chooses the file" choose "$1" Open
 }
 
@@ -317,13 +291,14 @@ row_verify_sums() {
     make_sample "$work/gnu/sample.bin"
     cp "$work/gnu/sample.bin" "$work/bsd/sample.bin"
     (cd "$work/gnu" && sha256sum sample.bin >SHA256SUMS)
-    (cd "$work/bsd" && sha256sum --tag sample.bin >SHA256SUMS)
+    (cd "$work/bsd" && sha256sum --tag sample.bin >SHA256SUMS && md5sum --tag sample.bin >MD5SUMS)
     copy_to_clipboard "no digest here"
     check "the main dialog appears" start || return 0
     select_file "$work/gnu/sample.bin" || return 0
     check "a GNU SHA256SUMS beside the file marks the SHA-256 row" marks_become "none none none green none none"
     select_file "$work/bsd/sample.bin" || return 0
-    check "a BSD SHA256SUMS beside the file marks the SHA-256 row" marks_become "none none none green none none"
+    # The second folder's lists mark one row more, so that its marks show the second pass's verdict.
+    check "a BSD SHA256SUMS and MD5SUMS beside the file mark their rows" marks_become "none green none green none none"
     shot verify-sums
     exit_program
 }
@@ -350,12 +325,13 @@ row_verify_hung_owner() {
     rm -f "$work/holding"
     /usr/bin/python3 "$here/hold_clipboard.py" "$work/holding" &
     local holder=$!
-    for _ in $(seq 50); do [ -e "$work/holding" ] && break; sleep 0.1; done
+    wait_until 50 test -e "$work/holding"
     check "a clipboard owner that never answers holds the clipboard" test -e "$work/holding"
     check "the main dialog appears" start || { kill "$holder"; return 0; }
     select_file "$work/sample.bin" || { kill "$holder"; return 0; }
     check "the window answers the window manager's ping at once" /usr/bin/python3 "$here/wmclient.py" ping "$win"
-    check "Save As... opens within a try" click_for 153 239 '^Save As$' 1
+    check "the results show" results_shown
+    check "Save As... opens at the first click" click_for IDC_SAVE_AS '^Save As$'
     drv_wait_focus "$dialog"
     xdotool key Escape
     check "Esc closes the save dialog" gone '^Save As$'
@@ -372,20 +348,18 @@ row_verify_own_copy() {
     copy_to_clipboard "nothing yet"
     check "the main dialog appears" start || return 0
     select_file "$work/sample.bin" || return 0
-    # A double click takes the whole digest, Ctrl+C copies it (tried again should the window not
-    # take input yet, as the pass has only just given it back).
+    check "the results show" results_shown
+    # A double click takes the whole digest, Ctrl+C copies it.
     local copied=""
-    for _ in 1 2 3 4; do
-        eval "$(xdotool getwindowgeometry --shell "$win")"
-        xdotool mousemove --window "$win" $((WIDTH * 150 / 309)) $((HEIGHT * 185 / 256)) click --repeat 2 1
-        drv_wait_focus "$win"
-        xdotool key --clearmodifiers ctrl+c
-        sleep 0.5
-        copied=$(xclip -o -selection clipboard 2>/dev/null || true)
-        [ "$copied" = "$sum" ] && break
-    done
+    click_control "$win" IDD_MAIN IDC_SHA256 --repeat 2
+    drv_wait_focus "$win"
+    xdotool key --clearmodifiers ctrl+c
+    copied_is() { copied=$(xclip -o -selection clipboard 2>/dev/null || true); [ "$copied" = "$1" ]; }
+    wait_until 100 copied_is "$sum"
     check "the SHA-256 field's text is on the clipboard" test "$copied" = "$sum"
     select_file "$work/sample.bin" || return 0
+    check "the results show again" results_shown
+    # No mark may come: the span a mark took to show in the rows above, in which none must.
     sleep 1
     check "our own copy marks no row" marks_become "none none none none none none"
     exit_program
@@ -403,14 +377,15 @@ row_long_path() {
     case "$platform" in
         linux)
             check "the main dialog appears" start || return 0
-            check "Save As... opens the save dialog" click_for 153 239 '^Save As$' || return 0
+            check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || return 0
             choose "$target" 'Save As'
             ;;
         *) check "the main dialog appears" start "$(drv_path "$target")" || return 0 ;;
     esac
-    box=$(find_window '^Quintarrow$' 100)
+    box=$(any_window '^Quintarrow$' 100)
     check "a box says that the name is too long" test -n "$box" || return 0
     shot long-path-box
+    drv_wait_focus "$box"
     xdotool key --window "$box" Return 2>/dev/null || true
     check "Enter closes the box" gone '^Quintarrow$'
     check "nothing is saved" test -z "$(ls -A "$folder")"
@@ -435,9 +410,11 @@ row_short_reads() {
     check "faultfs mounts" faultfs_mode short-reads 1000 || return 0
     check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     report="$work/short-report.txt"
-    check "Save As... opens the save dialog" click_for 153 239 '^Save As$' 8 || { unmount_faultfs; return 0; }
+    check "the results show" results_shown
+    check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || { unmount_faultfs; return 0; }
     check "typing the report's path saves it" choose "$report" 'Save As'
-    for _ in $(seq 100); do [ -s "$report" ] && break; sleep 0.1; done
+    report_there() { [ -s "$report" ]; }
+    wait_until 100 report_there
     expect_report "$mnt/file.bin" "$work/short-expected.txt"
     check "the fields describe the whole file" same_fields "$work/short-report.txt" "$work/short-expected.txt"
     exit_program
@@ -451,7 +428,7 @@ row_read_error() {
     check "faultfs mounts" faultfs_mode eio-after 20000000 --size=$((40 << 20)) || return 0
     check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     local box
-    box=$(find_window '^Quintarrow$' 200)
+    box=$(any_window '^Quintarrow$' 200)
     check "a box says the file could not be analysed" test -n "$box"
     shot read-error-box
     # A key sent to the box's window by name would leave the keyboard of the next row's dialogs
@@ -468,7 +445,7 @@ big_row() {
     truncate -s "$((size - 4))" "$file"
     printf 'tail' >>"$file"
     check "the main dialog appears" start || return 0
-    analyse_and_save "$file" "$work/big-report.txt" 240
+    analyse_and_save "$file" "$work/big-report.txt" 12000
     rm -f "$file"
     local skip='^$'
     if [ -n "${SHA1_EXACT_UP_TO:-}" ] && [ "$size" -gt "$SHA1_EXACT_UP_TO" ]; then
@@ -476,7 +453,7 @@ big_row() {
         skip='^SHA1: '
     fi
     check "the fields describe the whole file" \
-        diff <(python3 "$here/expect.py" --fields "$work/big-report.txt" | tail -n 9 | grep -v "$skip") \
+        diff <(python3 "$here/expect.py" --fields "$work/big-report.txt" | tail -n +2 | grep -v "$skip") \
              <(grep -v "$skip" "$expected")
     exit_program
 }
