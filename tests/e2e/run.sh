@@ -21,10 +21,13 @@ start() {
 
 windows_of() { shown_windows "$1" | wc -l; }
 
-# round_trip WINDOW: the window answers a ping. Keys and clicks sent to it before are read from
-# the server before the ping is, so once it is answered they have been taken: what they were to
-# do has begun, and a check that nothing happened looks after them, not at a moment chosen.
-round_trip() { /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1"; }
+# round_trip WINDOW: the window answers two pings, one after the other. The first is answered while
+# the program reads the server's events, the keys sent before it among them; the second only once
+# its loop has come round again, by when those keys have been handed to the dialog and handled. A
+# check that nothing happened then looks after the keys, not at a moment chosen.
+round_trip() {
+    /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1" && /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1"
+}
 
 # From here a failed check is counted, never the end of the run.
 set +e
@@ -42,7 +45,7 @@ check "Exit ends the program with code 0" test "$code" = 0
 # 2. Alt+F4 ends it too; Tab, Enter and Esc before it change nothing.
 check "the program starts again" start
 send_keys "$win" Tab Return Escape
-# Nothing is to happen: the keys are taken once the window answers a ping sent after them.
+# Nothing is to happen: the keys have been handled once the window answers the pings after them.
 round_trip "$win"
 check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
 send_keys "$win" alt+question alt+slash
