@@ -80,6 +80,7 @@ wait_windows() {
 # on_top WINDOW: the window is raised, and true once it is the one under the pointer at each
 # field read from it (the windows overlap, and a click goes to the one on top).
 under_pointer_is() {
+    # shellcheck disable=SC2034  # all that getmouselocation sets, kept local
     local X Y SCREEN WINDOW
     eval "$(xdotool getmouselocation --shell 2>/dev/null)"
     [ "${WINDOW:-}" = "$1" ]
