@@ -56,19 +56,23 @@ trap 'end_buses; rm -rf "$work"' EXIT
 dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$artifacts/access-bus.log" 2>&1 &
 bus_pid=$!
 export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session-bus"
-for _ in $(seq 50); do [ -S "$work/session-bus" ] && break; sleep 0.1; done
+wait_until 50 test -S "$work/session-bus"
 "$launcher" --launch-immediately --a11y=1 >>"$artifacts/access-bus.log" 2>&1 &
 launcher_pid=$!
 bus_up() {
     dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
 }
-for _ in $(seq 50); do bus_up && break; sleep 0.1; done
-check "the accessibility bus is up" bus_up
+check "the accessibility bus is up" wait_until 50 bus_up
 
-tally() {  # shows what atspi.py said in $work/out, and counts its checks
+tally() {  # tally STATUS: shows what atspi.py said in $work/out, and counts its checks
     cat "$work/out"
     passed=$((passed + $(grep -c '^ok: ' "$work/out")))
     failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+    # A run that failed without saying which check (it broke off) is a failure too.
+    if [ "$1" -ne 0 ] && ! grep -q '^FAILED: ' "$work/out"; then
+        echo "FAILED: atspi.py ended with status $1"
+        failed=$((failed + 1))
+    fi
 }
 
 # The file whose results the fields show.
@@ -77,7 +81,6 @@ QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin" >>"$artifacts/acce
 pid=$!
 win=$(main_window "$pid") || win=""
 check "the main window comes up" test -n "$win"
-sleep 1
 
 # How the main window reads, row by row: the CRC-32 row is its label, its field, the entropy's
 # label and field.
@@ -115,16 +118,18 @@ sha256=$(sha256sum <"$work/abc.bin" | cut -d' ' -f1)
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-main.txt" --order "$work/main-order" \
     --editable "File To Hash" --value "File To Hash=$work/abc.bin" --value "SHA256=$sha256" \
     --value "CRC32=0x352441C2" --value "File Size=3 bytes." >"$work/out" 2>&1
-tally
+tally $?
 echo "--- the main window as a screen reader reads it:"
 cat "$artifacts/access-main.txt"
 
-# A change a person makes is heard on the bus: a character typed into the path field.
-eval "$(xdotool getwindowgeometry --shell "$win")"
+# A change a person makes is heard on the bus: a character typed into the path field, once a click
+# has put the focus there (the window has the focus and has taken the click).
+click_control "$win" IDD_MAIN IDC_PATH
+wait_until 100 has_focus "$win" && ready "$win"
 "$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 20 -- \
-    sh -c "xdotool mousemove --window $win $((WIDTH * 225 / 309)) $((HEIGHT * 98 / 256)) click 1 sleep 0.3 key End type x" \
+    xdotool key --window "$win" End type --window "$win" x \
     >"$work/out" 2>&1
-tally
+tally $?
 send_keys "$win" BackSpace
 
 # File Details: a row of two labelled fields, the time labels over their fields, the attribute
@@ -157,31 +162,37 @@ check box Archive.
 push button OK
 EOF
 send_keys "$win" ctrl+d
+# Read once it takes input: its fields are filled before it is shown.
+details=$(program_window '^Quintarrow - File Details$')
+[ -n "$details" ] && ready "$details"
 "$python" "$here/atspi.py" dump "$pid" "Quintarrow - File Details" "$artifacts/access-details.txt" \
     --order "$work/details-order" --value "Size=3 bytes." >"$work/out" 2>&1
-tally
+tally $?
 echo "--- File Details as a screen reader reads it:"
 cat "$artifacts/access-details.txt"
-details=$(shown_windows "$pid" '^Quintarrow - File Details$' | head -n 1)
 [ -n "$details" ] && send_keys "$details" Escape
-sleep 0.5
+check "Esc closes File Details" window_gone "$details"
+# The next keys go to the main window once it has the focus again and takes input.
+wait_until 100 has_focus "$win" && ready "$win"
 
 # The program's own verdict: a digest copied to the clipboard and the window made active again
 # (File Details opened and closed) is heard as the status line's new text, and the SHA-256 field
 # is then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
 verdict="SHA-256 matches the clipboard"
 "$python" "$here/atspi.py" watch "$pid" object:property-change:accessible-name "status bar" "$verdict" 20 once -- \
-    sh -c "printf %s $sha256 | env -u QUINTARROW_RUN_MARK xclip -selection clipboard; xdotool key --window $win ctrl+d;
-           d=\$(timeout 20 xdotool search --sync --onlyvisible --name '^Quintarrow - File Details\$' | head -n 1);
-           sleep 0.5; [ -n \"\$d\" ] && xdotool key --window \"\$d\" Escape" \
+    bash -c 'source "$1/common.sh"; win="$2"
+             printf %s "$3" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
+             send_keys "$win" ctrl+d
+             d=$(any_window "^Quintarrow - File Details\$" 200) && ready "$d" && send_keys "$d" Escape' \
+        opener "$here" "$win" "$sha256" \
     >"$work/out" 2>&1
-tally
+tally $?
 sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $verdict/" "$work/main-order" \
     >"$work/verdict-order"
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-verdict.txt" --order "$work/verdict-order" \
     --editable "File To Hash" \
     --description "SHA256=$verdict" --description "MD5=" >"$work/out" 2>&1
-tally
+tally $?
 echo "--- the main window with the clipboard's verdict:"
 cat "$artifacts/access-verdict.txt"
 
@@ -199,11 +210,10 @@ if [ -n "$fixture" ]; then
     exec 4>"$work/fixture-in"  # its input stays open until the end
     win=$(main_window "$pid") || win=""
     check "the fixture's window comes up" test -n "$win"
-    sleep 1
     watch() {  # watch EVENT ROLE NAME LINE: listens for the event (once) while the fixture is told the line
         "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 20 once -- \
             sh -c 'printf "%s\n" "$1" >"$2"' tell "$4" "$work/fixture-in" >"$work/out" 2>&1
-        tally
+        tally $?
     }
     watch object:property-change:accessible-description text CRC32 "mark CRC-32 matches the clipboard"
     watch object:property-change:accessible-name "status bar" "CRC-32 matches the clipboard" "line CRC-32 matches the clipboard"
@@ -211,7 +221,7 @@ if [ -n "$fixture" ]; then
         -e 's/^text CRC32$/&\nimage CRC-32 matches the clipboard/' "$work/main-order" >"$work/fixture-order"
     "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-fixture.txt" --order "$work/fixture-order" \
         --editable "File To Hash" --description "CRC32=CRC-32 matches the clipboard" --description "Entropy=" >"$work/out" 2>&1
-    tally
+    tally $?
     echo "--- the fixture's window with a mark and a status line:"
     cat "$artifacts/access-fixture.txt"
     watch object:property-change:accessible-name "status bar" "SHA-256 differs from SHA256SUMS" \
@@ -226,12 +236,8 @@ fi
 # Once the buses are ended, nothing that they or the program started runs on.
 end_buses
 left=""
-for _ in $(seq 30); do
-    left="$(marked)"
-    [ -z "$left" ] && break
-    sleep 0.1
-done
-check "nothing the buses or the program started outlives them" test -z "$left"
+nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
+check "nothing the buses or the program started outlives them" wait_until 30 nothing_marked
 if [ -n "$left" ]; then
     echo "  still running:$left"
     for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done

@@ -22,7 +22,7 @@ import sys
 import time
 
 import pyatspi
-from gi.repository import GLib
+from gi.repository import Gio, GLib
 
 
 def application(pid, seconds=30):
@@ -163,6 +163,41 @@ def dump(args):
         check('%s: "%s" is described as "%s"' % (title, name, text), got == text, "described as %r" % got)
 
 
+def round_trip(pid):
+    """Asks the program something on the accessibility bus and waits for the answer. The program
+    answers from its window thread, which takes the bus's messages in the order they came: once it
+    has answered, it has heard of every listener registered before the question was asked."""
+    session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, 10000, None).unpack()[0]
+    bus = Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+        None, None)
+
+    def daemon(method, *args):
+        return bus.call_sync("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+                             GLib.Variant("(s)", args) if args else None, None, Gio.DBusCallFlags.NONE, 10000,
+                             None).unpack()[0]
+
+    names = []
+    for name in daemon("ListNames"):
+        try:
+            if name.startswith(":") and daemon("GetConnectionUnixProcessID", name) == pid:
+                names.append(name)
+        except GLib.Error:  # a connection that went meanwhile
+            pass
+    for name in names:
+        # An error is an answer too: it comes from the same thread.
+        try:
+            bus.call_sync(name, "/org/a11y/atspi/accessible/root", "org.freedesktop.DBus.Properties", "Get",
+                          GLib.Variant("(ss)", ("org.a11y.atspi.Application", "ToolkitName")), None,
+                          Gio.DBusCallFlags.NONE, 10000, None)
+        except GLib.Error:
+            pass
+    bus.close_sync(None)
+    return bool(names)
+
+
 def watch(args):
     pid, event, role, name, seconds = int(args[0]), args[1], args[2], args[3], float(args[4])
     once = "once" in args[5:args.index("--")]
@@ -177,14 +212,17 @@ def watch(args):
                 if not once:
                     pyatspi.Registry.stop()
                 elif len(seen) == 1:
+                    # That it comes only once is seen by nothing more coming for a second.
                     GLib.timeout_add(1000, lambda: pyatspi.Registry.stop() or False)
         except Exception:
             pass
 
     pyatspi.Registry.registerEventListener(heard, event)
-    # The program hears of a new listener from the registry a moment later, and only then sends
-    # such events at all.
-    GLib.timeout_add(1000, lambda: subprocess.call(command) and False)
+    # The registry tells the program of the new listener, and only then does it send such events
+    # at all: the command runs once the program has answered a question asked after that.
+    if not round_trip(pid):
+        check("the program is on the accessibility bus", False)
+    GLib.idle_add(lambda: subprocess.call(command) and False)
     GLib.timeout_add(int(seconds * 1000), lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
     pyatspi.Registry.deregisterEventListener(heard, event)

@@ -26,10 +26,8 @@ start() {
     (cd "$work" && exec "$program" "$@") >>"$artifacts/desktop-program.log" 2>&1 &
     pid=$!
     win=$(main_window "$pid") || win=""
-    [ -n "$win" ] || return 1
-    sleep 1  # mapped is not yet drawn: input that comes too early is lost
+    [ -n "$win" ]
 }
-
 
 windows_of() { shown_windows "$pid" | wc -l; }
 
@@ -37,7 +35,7 @@ key() { send_keys "$win" "$@"; }  # keys for the main dialog
 
 field() { field_text "$win" "$@"; }  # a field of the main dialog
 
-# The nine results of abc.bin, and the place of each field.
+# The nine results of abc.bin, and the field of each.
 declare -A want=(
     [size]="3 bytes." [ext]="bin" [crc]="0x352441C2" [entropy]="1.58"
     [md5]=$(md5sum <"$work/abc.bin" | cut -d' ' -f1) [sha1]=$(sha1sum <"$work/abc.bin" | cut -d' ' -f1)
@@ -45,22 +43,20 @@ declare -A want=(
     [sha512]=$(sha512sum <"$work/abc.bin" | cut -d' ' -f1)
 )
 declare -A at=(
-    [path]="125 98" [size]="96 115" [ext]="251 115" [crc]="95 130" [entropy]="227 128" [md5]="167 149"
-    [sha1]="167 167" [sha256]="167 185" [sha384]="167 203" [sha512]="167 221"
+    [path]=IDC_PATH [size]=IDC_SIZE [ext]=IDC_EXT [crc]=IDC_CRC32 [entropy]=IDC_ENTROPY [md5]=IDC_MD5
+    [sha1]=IDC_SHA1 [sha256]=IDC_SHA256 [sha384]=IDC_SHA384 [sha512]=IDC_SHA512
 )
 results_match() {
     local name
     for name in size ext crc entropy md5 sha1 sha256 sha384 sha512; do
-        # shellcheck disable=SC2086
         local got
-        got=$(field ${at[$name]})
+        got=$(field "${at[$name]}")
         [ "$got" = "${want[$name]}" ] || { echo "  $name: '$got', not '${want[$name]}'"; return 1; }
     done
 }
 path_is() {
-    # shellcheck disable=SC2086
     local got
-    got=$(field ${at[path]})
+    got=$(field "${at[path]}")
     [ "$got" = "$1" ] || { echo "  path: '$got', not '$1'"; return 1; }
 }
 
@@ -105,15 +101,9 @@ check "an odd option is named whole" grep -q -F $'"--odd\xff"name"' <<<"$err"
 if command -v setsid >/dev/null; then
     setsid "$program" --version </dev/null >/dev/null 2>&1 &
     pid=$!
-    box=""
-    for _ in $(seq 100); do
-        box=$(shown_windows "$pid" '^Quintarrow$' | head -n 1)
-        [ -n "$box" ] && break
-        sleep 0.1
-    done
+    box=$(program_window '^Quintarrow$')
     check "--version with no console shows a message box" test -n "$box"
-    sleep 1
-    [ -n "$box" ] && send_keys "$box" Return
+    [ -n "$box" ] && ready "$box" && send_keys "$box" Return
     finish
     check "and exits 0 once it is closed" test "$code" = 0
 fi
@@ -124,17 +114,25 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$work/bin/xdg
 chmod +x "$work/bin/xdg-open"
 export PATH="$work/bin:$PATH"
 check "the program starts with a file named" start "$work/abc.bin"
+# opened: the window the key opened, the one shown beside the main dialog.
+opened=""
+one_opened() { opened=$(shown_windows "$pid" | grep -vx "$win" | head -n 1); [ -n "$opened" ]; }
 for keys in "ctrl+o" "ctrl+s" "ctrl+d" "F1"; do
     key "$keys"
-    sleep 1
-    check "$keys opens its window" test "$(windows_of)" -eq 2
+    check "$keys opens its window" wait_until 100 one_opened
+    check "only that one" test "$(windows_of)" -eq 2
     # Each of them closes with Esc, in the window that has the focus.
-    xdotool key Escape 2>/dev/null || true
-    sleep 0.7
-    check "Esc closes what $keys opened" test "$(windows_of)" -eq 1
+    if [ -n "$opened" ] && wait_until 100 has_focus "$opened" && ready "$opened"; then
+        send_keys "$opened" Escape
+    fi
+    check "Esc closes what $keys opened" window_gone "$opened"
+    check "and leaves the main dialog" test "$(windows_of)" -eq 1
+    # The next key goes to the main dialog once it has the focus again and takes input.
+    wait_until 100 has_focus "$win" && ready "$win"
 done
 key ctrl+l
-for _ in $(seq 50); do [ -f "$work/opened" ] && break; sleep 0.1; done
+opened_file() { [ -s "$work/opened" ]; }
+wait_until 50 opened_file
 check "ctrl+l opens the file's page by its SHA-256" grep -q "${want[sha256]}" "$work/opened"
 key ctrl+q
 finish
@@ -150,7 +148,10 @@ if [ -n "$python" ]; then
     printf 'abc' >"$work/dropped.bin"
     check "the program starts for the drop" start
     check "an XDND drop is taken" "$python" "$here/xdnd_drop.py" "$win" "$work/dropped.bin" "$work/abc.bin"
-    sleep 1
+    # The drop reaches the dialog as a message posted from the window's event loop, and the
+    # window answers a ping from that loop too: once it has answered one sent after the drop, the
+    # drop has been taken (a pass of three bytes is over before the next input is read).
+    ready "$win"
     check "the first file dropped is in the path field" path_is "$work/dropped.bin"
     want[ext]="bin"
     check "and analysed" results_match

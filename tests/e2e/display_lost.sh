@@ -47,14 +47,14 @@ for situation in idle open about pass; do
     pid=$!
     win=$(main_window "$pid") || win=""
     check "the main dialog appears ($situation)" test -n "$win"
-    sleep 1
     case "$situation" in
-        open) click_main_units 271 98; window="^Open$" ;;
-        about) click_main_units 212 239; window="^About Quintarrow$" ;;
+        open) click_main IDC_SELECT; window="^Open$" ;;
+        about) click_main IDC_ABOUT; window="^About Quintarrow$" ;;
         pass) window="^Quintarrow - Analysing$" ;;
         *) window="" ;;
     esac
-    [ -n "$window" ] && check "the $situation window is up" test -n "$(program_window "$window")"
+    # The window is up once it takes input: the program is then at rest in its event loop.
+    [ -n "$window" ] && check "the $situation window is up" ready "$(program_window "$window")"
     lines=$(wc -l <"$log")
     kill -KILL "$server"
     wait "$server" 2>/dev/null

@@ -69,14 +69,30 @@ done
 
 shown() { xdotool search --all --onlyvisible --name '^Free Quintarrow$' 2>/dev/null || true; }
 
-# wait_windows N: true once N main windows are shown and drawn (30 s at most).
+# wait_windows N: true once N main windows are shown (30 s at most) and each takes input.
 wait_windows() {
-    for _ in $(seq 300); do
-        [ "$(shown | wc -l)" -eq "$1" ] && { sleep 1; return 0; }
-        sleep 0.1
+    local w
+    count_is() { [ "$(shown | wc -l)" -eq "$1" ]; }
+    wait_until 300 count_is "$1" || { echo "  $(shown | wc -l) windows, not $1"; return 1; }
+    for w in $(shown); do ready "$w" || { echo "  $w takes no input"; return 1; }; done
+}
+
+# on_top WINDOW: the window is raised, and true once it is the one under the pointer at each
+# field read from it (the windows overlap, and a click goes to the one on top).
+under_pointer_is() {
+    # shellcheck disable=SC2034  # all that getmouselocation sets, kept local
+    local X Y SCREEN WINDOW
+    eval "$(xdotool getmouselocation --shell 2>/dev/null)"
+    [ "${WINDOW:-}" = "$1" ]
+}
+on_top() {
+    local control
+    xdotool windowraise "$1" 2>/dev/null || true
+    for control in IDC_PATH IDC_SHA256; do
+        # shellcheck disable=SC2046
+        xdotool mousemove --window "$1" $(control_point "$1" IDD_MAIN "$control") 2>/dev/null
+        wait_until 100 under_pointer_is "$1" || return 1
     done
-    echo "  $(shown | wc -l) windows, not $1"
-    return 1
 }
 
 places_differ() {
@@ -95,10 +111,9 @@ each_file_analysed() {
     local w path got
     local -A seen=()
     for w in $(shown); do
-        xdotool windowraise "$w" 2>/dev/null || true
-        sleep 0.2
-        path=$(field_text "$w" 125 98)
-        got=$(field_text "$w" 167 185)
+        on_top "$w" || { echo "  $w is not on top once raised"; return 1; }
+        path=$(field_text "$w" IDC_PATH)
+        got=$(field_text "$w" IDC_SHA256)
         [ -n "$path" ] && [ -n "${sha[$path]+set}" ] || { echo "  a window shows '$path'"; return 1; }
         [ "$got" = "${sha[$path]}" ] || { echo "  '$path' shows SHA-256 '$got'"; return 1; }
         [ -z "${seen[$path]+set}" ] || { echo "  '$path' twice"; return 1; }
@@ -115,13 +130,11 @@ close_all() {
         p=$(xdotool getwindowpid "$w" 2>/dev/null) && pids+=("$p") && started+=("$p")
         send_keys "$w" ctrl+q
     done
-    for _ in $(seq 100); do
-        local left=0
-        for p in "${pids[@]}"; do kill -0 "$p" 2>/dev/null && left=1; done
-        [ "$left" -eq 0 ] && return 0
-        sleep 0.1
-    done
-    return 1
+    all_ended() {
+        local p
+        for p in "$@"; do ended "$p" || return 1; done
+    }
+    wait_until 100 all_ended "${pids[@]}"
 }
 
 formats=(

@@ -21,21 +21,17 @@ if [ -z "$win" ]; then
     exit 1
 fi
 # Alt+F4 ends the program as its close box does.
-sleep 1
 send_keys "$win" alt+F4
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then
+finish
+if [ "$code" = timeout ]; then
     echo "FAILED: the program did not end"
-    kill "$pid" 2>/dev/null || true
     exit 1
 fi
-wait "$pid" || true
-sleep 1
-left="$(marked)"
-if [ -n "$left" ]; then
+# What ends with the program (its own connection to a bus, say) may take a moment to go; a daemon
+# it started is still there when that moment is past.
+left=""
+nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
+if ! wait_until 30 nothing_marked; then
     echo "FAILED: still running after the program ended:$left"
     for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
     exit 1

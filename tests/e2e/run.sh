@@ -19,36 +19,37 @@ start() {
     [ -n "$win" ]
 }
 
-# Clicks at a point given in dialog units of the 309 x 256 main dialog.
-click_dialog_units() {
-    local x="$1" y="$2"
-    eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH * x / 309)) $((HEIGHT * y / 256)) click 1
-}
-
 windows_of() { shown_windows "$1" | wc -l; }
+
+# round_trip WINDOW: the window answers two pings, one after the other. The first is answered while
+# the program reads the server's events, the keys sent before it among them; the second only once
+# its loop has come round again, by when those keys have been handed to the dialog and handled. A
+# check that nothing happened then looks after the keys, not at a moment chosen.
+round_trip() {
+    /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1" && /usr/bin/python3 "$E2E_HERE/wmclient.py" ping "$1"
+}
 
 # From here a failed check is counted, never the end of the run.
 set +e
 
 # 1. It starts with one window, which we keep a picture of, and Exit ends it with code 0.
 check "the main dialog appears" start
-sleep 0.5
 import -window root "$artifacts/main-dialog.png" 2>/dev/null || xwd -root -silent >"$artifacts/main-dialog.xwd" || true
 check "exactly one window is shown" test "$(windows_of "$pid")" -eq 1
 eval "$(xdotool getwindowgeometry --shell "$win")"
-check "the dialog is wider than tall, as 309 x 256 dialog units" test "$WIDTH" -gt "$HEIGHT"
-click_dialog_units 271 239   # the middle of Exit
+check "the dialog is wider than tall" test "$WIDTH" -gt "$HEIGHT"
+click_main IDCANCEL   # Exit
 finish
 check "Exit ends the program with code 0" test "$code" = 0
 
 # 2. Alt+F4 ends it too; Tab, Enter and Esc before it change nothing.
 check "the program starts again" start
-xdotool key --window "$win" Tab Return Escape
-sleep 0.3
+send_keys "$win" Tab Return Escape
+# Nothing is to happen: the keys have been handled once the window answers the pings after them.
+round_trip "$win"
 check "Tab, Enter and Esc leave the program running" kill -0 "$pid"
-xdotool key --window "$win" alt+question alt+slash
-sleep 0.3
+send_keys "$win" alt+question alt+slash
+round_trip "$win"
 check "Alt+? and Alt+/ open nothing" test "$(windows_of "$pid")" -eq 1
 send_keys "$win" alt+F4
 finish
@@ -56,15 +57,17 @@ check "Alt+F4 ends the program with code 0" test "$code" = 0
 
 # 3. About opens a second window while the first takes no input; Esc closes it.
 check "the program starts for About" start
-click_dialog_units 212 239   # About
-sleep 0.5
-check "About opens its box" test "$(windows_of "$pid")" -eq 2
+click_main IDC_ABOUT
+about=$(program_window '^About Quintarrow$')
+check "About opens its box" test -n "$about" -a "$(windows_of "$pid")" -eq 2
+check "the About box takes input" ready "$about"
 import -window root "$artifacts/about-box.png" 2>/dev/null || true
-about=$(xdotool search --all --pid "$pid" --name '^About Quintarrow$' | head -n 1)
 send_keys "$about" Escape
-sleep 0.5
-check "Esc closes the About box" test "$(windows_of "$pid")" -eq 1
-click_dialog_units 271 239
+check "Esc closes the About box" window_gone "$about"
+check "it leaves the main window alone" test "$(windows_of "$pid")" -eq 1
+# The main dialog takes input again once the box has gone.
+ready "$win"
+click_main IDCANCEL
 finish
 check "Exit after About ends with code 0" test "$code" = 0
 
@@ -90,9 +93,10 @@ check "the second copy ends with code 0" test "$code" = 0
 if command -v openbox >/dev/null && command -v wmctrl >/dev/null; then
     openbox >"$artifacts/openbox.log" 2>&1 &
     wm=$!
-    sleep 1
+    # The window manager is up once it names itself on the root window.
+    wm_up() { wmctrl -m >/dev/null 2>&1; }
+    check "the window manager is up" wait_until 100 wm_up
     check "the program starts under a window manager" start
-    sleep 0.5
     import -window root "$artifacts/main-dialog-managed.png" 2>/dev/null || true
     wmctrl -i -c "$win"
     finish

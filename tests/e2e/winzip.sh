@@ -34,14 +34,14 @@ log="$artifacts/winzip-program.log"
 (cd "$work/$folder" && exec wine quintarrow.exe --version) >"$log" 2>&1 &
 pid=$!
 box=""
-for _ in $(seq 300); do
+box_or_end() {
     box=$(xdotool search --onlyvisible --name '^Quintarrow$' 2>/dev/null | head -n 1 || true)
-    [ -n "$box" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
+    [ -n "$box" ] || ended "$pid"
+}
+wait_until 300 box_or_end || true
 if [ -n "$box" ]; then
-    sleep 1
+    # Return once the box takes input.
+    ready "$box" || true
     import -window root "$artifacts/winzip-version.png" 2>/dev/null || true
     send_keys "$box" Return
 fi
