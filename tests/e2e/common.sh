@@ -51,8 +51,8 @@ check() {
     fi
 }
 
-# wait_until TENTHS CONDITION...: runs the condition every tenth of a second until it holds, for
-# TENTHS tenths at most; its status then. The bound is how long a loaded machine may take, not a
+# wait_until TENTHS CONDITION...: runs the condition every tenth of a second until it holds, TENTHS
+# times at most (so at least TENTHS tenths of a second); its status then. The bound is how long a loaded machine may take, not a
 # pace: a condition that holds ends the wait at once.
 wait_until() {
     local tenths="$1"
@@ -135,7 +135,9 @@ idc() {
     awk -v n="$1" '$1 == "#define" && $2 == n { print $3; found = 1 } END { exit !found }' "$E2E_HERE/../../resources/resource.h"
 }
 
-# layout DIALOG: the tool's lines for the dialog (a name of resource.h), read once a run.
+# layout DIALOG: the tool's lines for the dialog (a name of resource.h). The program's dialogs
+# are read once, as this file is sourced, so that the helpers below, which run in command
+# substitutions, find them without running the tool again.
 declare -A E2E_LAYOUTS=()
 layout() {
     if [ -z "${E2E_LAYOUTS[$1]:-}" ]; then
@@ -143,6 +145,9 @@ layout() {
     fi
     printf '%s\n' "${E2E_LAYOUTS[$1]}"
 }
+if [ -n "${E2E_LAYOUT:-}" ]; then
+    for e2e_dialog in IDD_MAIN IDD_PROGRESS IDD_DETAILS IDD_ABOUT; do layout "$e2e_dialog" >/dev/null; done
+fi
 
 # control_box WINDOW DIALOG CONTROL: the control's rectangle in the window's pixels, as
 # "X Y WIDTH HEIGHT"; CONTROL is a name of resource.h. Sets nothing else.
