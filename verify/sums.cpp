@@ -154,11 +154,43 @@ static BOOL NamesTheFile(const SUMS_FORMAT* format, const char* name, size_t len
            memcmp(name + 2, format->name, format->nameLength) == 0;
 }
 
-// "TAG (name) = digest" (BSD) or "TAG(name)= digest" (OpenSSL). *tagged tells whether the line
-// has this form at all: a tagged line with an unknown tag is ignored, never read another way.
-static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t length, BOOL* tagged,
+// GNU's undoing of its escapes in a name that contains a backslash or a line break.
+static BOOL UnescapeName(const char* name, size_t length, char* out, size_t capacity, size_t* outLength)
+{
+    size_t i, n = 0;
+
+    for (i = 0; i < length; i++) {
+        char c = name[i];
+        if (c == '\\') {
+            if (++i >= length)
+                return FALSE;
+            if (name[i] == '\\')
+                c = '\\';
+            else if (name[i] == 'n')
+                c = '\n';
+            else if (name[i] == 'r')
+                c = '\r';
+            else
+                return FALSE;
+        }
+        if (n >= capacity)
+            return FALSE;
+        out[n++] = c;
+    }
+    *outLength = n;
+    return TRUE;
+}
+
+// "TAG (name) = digest" (BSD) or "TAG(name)= digest" (OpenSSL), escaped as GNU's escapes
+// (after a backslash that the caller took off) when the name holds a backslash or a line break.
+// *tagged tells whether the line has this form at all: a tagged line with an unknown tag is
+// ignored, never read another way.
+static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t length, BOOL escaped, BOOL* tagged,
                         EXPECTED_DIGEST* expected)
 {
+    char unescaped[VERIFY_NAME_MAX + 2];
+    const char* name;
+    size_t nameLength;
     size_t tagEnd = 0, open, nameStart, hexStart, hexEnd, j;
     ALG_ID algorithm;
 
@@ -195,36 +227,18 @@ static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t leng
     *tagged = TRUE;
 
     algorithm = AlgorithmOfTag(line, tagEnd);
-    if (algorithm == 0 || !NamesTheFile(format, line + nameStart, j - 1 - nameStart))
+    if (algorithm == 0)
+        return FALSE;
+    name = line + nameStart;
+    nameLength = j - 1 - nameStart;
+    if (escaped) {
+        if (!UnescapeName(name, nameLength, unescaped, sizeof(unescaped), &nameLength))
+            return FALSE;
+        name = unescaped;
+    }
+    if (!NamesTheFile(format, name, nameLength))
         return FALSE;
     return ResolveDigest(format, algorithm, line + hexStart, hexEnd - hexStart, expected);
-}
-
-// GNU's undoing of its escapes in a name that contains a backslash or a line break.
-static BOOL UnescapeName(const char* name, size_t length, char* out, size_t capacity, size_t* outLength)
-{
-    size_t i, n = 0;
-
-    for (i = 0; i < length; i++) {
-        char c = name[i];
-        if (c == '\\') {
-            if (++i >= length)
-                return FALSE;
-            if (name[i] == '\\')
-                c = '\\';
-            else if (name[i] == 'n')
-                c = '\n';
-            else if (name[i] == 'r')
-                c = '\r';
-            else
-                return FALSE;
-        }
-        if (n >= capacity)
-            return FALSE;
-        out[n++] = c;
-    }
-    *outLength = n;
-    return TRUE;
 }
 
 // "digest  name", "digest *name", and the same after a backslash with an escaped name.
@@ -314,10 +328,16 @@ BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, E
     line += start;
     length -= start;
 
-    if (ParseTagged(format, line, length, &tagged, expected))
+    if (ParseTagged(format, line, length, FALSE, &tagged, expected))
         return TRUE;
     if (tagged)
         return FALSE;
+    if (length > 1 && line[0] == '\\') {
+        if (ParseTagged(format, line + 1, length - 1, TRUE, &tagged, expected))
+            return TRUE;
+        if (tagged)
+            return FALSE;
+    }
     if (format->sfv)
         return ParseSfv(format, line, length, expected);
     if (ParseGnu(format, line, length, expected))
@@ -327,25 +347,56 @@ BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, E
     return ParseLoneDigest(format, line, length, expected);
 }
 
-int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
-                  int capacity)
+int ReadSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, SUMS_SINK sink,
+                 void* context)
 {
     const char* text = (const char*)data;
     size_t at = 0;
     int count = 0;
+    EXPECTED_DIGEST expected;
 
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         at = 3;
-    while (at < size && count < capacity) {
+    while (at < size) {
         const char* end = (const char*)memchr(text + at, '\n', size - at);
         size_t lineLength = end != NULL ? (size_t)(end - (text + at)) : size - at;
-        if (ParseSumsLine(format, text + at, lineLength, &out[count])) {
-            out[count].source = source;
+        if (ParseSumsLine(format, text + at, lineLength, &expected)) {
+            expected.source = source;
             count++;
+            if (!sink(context, &expected))
+                break;
         }
         at += lineLength + 1;
     }
     return count;
+}
+
+typedef struct SUMS_ARRAY {
+    EXPECTED_DIGEST* out;
+    int capacity;
+    int count;
+} SUMS_ARRAY;
+
+static BOOL StoreInArray(void* context, const EXPECTED_DIGEST* expected)
+{
+    SUMS_ARRAY* array = (SUMS_ARRAY*)context;
+
+    array->out[array->count++] = *expected;
+    return array->count < array->capacity;
+}
+
+int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
+                  int capacity)
+{
+    SUMS_ARRAY array;
+
+    if (capacity <= 0)
+        return 0;
+    array.out = out;
+    array.capacity = capacity;
+    array.count = 0;
+    ReadSumsText(format, data, size, source, StoreInArray, &array);
+    return array.count;
 }
 
 static BOOL IsSpace(char c)

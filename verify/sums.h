@@ -7,6 +7,9 @@
 
 // CRC-32 has no CryptoAPI identifier; this one stands for it among the ALG_IDs.
 #define VERIFY_ALG_CRC32 ((ALG_ID)0x00FF)
+// A digest that a tag, a section header or a list's name names but that no row computes
+// (BLAKE2b, SHA3-256 ...): lines of it are left alone.
+#define VERIFY_ALG_UNSHOWN ((ALG_ID)0x00FE)
 // The longest digest the program computes, in bytes (SHA-512).
 #define VERIFY_DIGEST_MAX 64
 // The longest name of the analysed file, in UTF-8 bytes.
@@ -49,8 +52,14 @@ typedef struct SUMS_FORMAT {
 // length that does not fit give FALSE.
 BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
 
-// A whole sums file: a UTF-8 byte-order mark, LF and CRLF line ends are taken in stride. Stores at
-// most capacity digests (each with source) and gives how many it stored.
+// A whole sums file, line by line: a UTF-8 byte-order mark, LF and CRLF line ends are taken in
+// stride. Each expected digest found (with source) goes to sink as it is read; a sink that gives
+// FALSE ends the reading. Gives how many went to the sink.
+typedef BOOL (*SUMS_SINK)(void* context, const EXPECTED_DIGEST* expected);
+int ReadSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, SUMS_SINK sink,
+                 void* context);
+
+// The same into an array: stores at most capacity digests and gives how many it stored.
 int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
                   int capacity);
 

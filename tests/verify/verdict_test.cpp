@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
@@ -47,6 +49,22 @@ void copyElsewhere(const std::string& text) {
         SetClipboardData(CF_UNICODETEXT, data);
     }
     CloseClipboard();
+}
+
+// Dispatches what the list workers hand over until the condition holds; false when it never does
+// (the guard only ends a test that has already failed).
+bool verifyUntil(const std::function<bool()>& done) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > 20000) return false;
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE)) {
+            DispatchMessageW(&msg);
+            continue;
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+    }
+    return true;
 }
 
 class Verdict : public ::testing::Test {
@@ -104,7 +122,7 @@ TEST_F(Verdict, MarksTheRowsAndSaysWhereTheExpectedDigestCameFrom) {
         {"sums file only", nullptr, {{"SHA256SUMS", kSha256 + "  " + kName + "\n"}}, "---v--",
          L"SHA-256 matches SHA256SUMS"},
         {"the file's own sums file", nullptr, {{kName + ".sha1", kSha1 + "\n"}}, "--v---",
-         L"SHA-1 matches data file.txt.sha1"},
+         L"SHA-1 matches \x201C" L"data file.txt.sha1\x201D"},
         {"both agreeing", kSha256.c_str(), {{"sha256sums", "SHA256 (" + kName + ") = " + kSha256 + "\n"}}, "---v--",
          L"SHA-256 matches the clipboard; SHA-256 matches sha256sums"},
         {"both disagreeing", kOther256.c_str(), {{"SHA256SUMS", kSha256 + "  " + kName + "\n"}}, "---x--",
@@ -112,7 +130,8 @@ TEST_F(Verdict, MarksTheRowsAndSaysWhereTheExpectedDigestCameFrom) {
         {"differences first, then matches, each in row order",
          kSha1.c_str(),
          {{"MD5SUMS", std::string(32, '0') + "  " + kName + "\n"}, {kName + ".sfv", kName + " 352441C2\n"}},
-         "vxv---", L"MD5 differs from MD5SUMS; CRC-32 matches data file.txt.sfv; SHA-1 matches the clipboard"},
+         "vxv---",
+         L"MD5 differs from MD5SUMS; CRC-32 matches \x201C" L"data file.txt.sfv\x201D; SHA-1 matches the clipboard"},
         {"a sums file for another file only", nullptr, {{"SHA256SUMS", kSha256 + "  other.txt\n"}}, "------", L""},
         {"our own copy on the clipboard", "<copy>", {}, "------", L""},
         {"a copied token of no result's length", "ghp_0123456789abcdef", {}, "------", L""},
@@ -215,6 +234,81 @@ TEST_F(Verdict, ReadsOnlySmallRegularSumsFilesWhoseNamesFit) {
     analyse(longFile);
     EXPECT_EQ(marks(), "---v--");
     EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
+}
+
+// A list counts once for each name it has: one that holds the same bytes as another (or was made
+// to have its size and CRC-32) is read and said as well, never taken for the other.
+TEST_F(Verdict, EachListCountsByItsNameNotByItsContent) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string list = "SHA256 (data.bin) = " + kOther256 + "\nMD5 (data.bin) = " + kMd5 + "\n";
+    dir.write("SHA256SUMS", list);
+    dir.write("data.bin.md5", list);
+    analyse(own);
+    EXPECT_EQ(marks(), "-v-x--");
+    EXPECT_EQ(line(),
+              L"SHA-256 differs from data.bin.md5; SHA-256 differs from SHA256SUMS; MD5 matches data.bin.md5; "
+              L"MD5 matches SHA256SUMS");
+}
+
+// On Linux only "/" separates folders: for back\slash.bin the lists are those of its own folder,
+// and a line counts only when it names back\slash.bin.
+TEST_F(Verdict, ABackslashIsPartOfTheName) {
+    const std::string own = dir.write("back\\slash.bin", "abc");
+    dir.write("back\\SHA256SUMS", kSha256 + "  slash.bin\n");
+    dir.write("SHA256SUMS", kSha256 + "  slash.bin\n\\" + kOther256 + "  back\\\\slash.bin\n");
+    analyse(own);
+    EXPECT_EQ(marks(), "---x--");
+    EXPECT_EQ(line(), L"SHA-256 differs from SHA256SUMS");
+}
+
+// A list that never answers (here its open blocks, as on a mount that hangs) holds back only
+// itself: the list beside it is said as soon as it is read. The next pass does not set another
+// worker on it but says that it does not answer, and once the first worker is back it is read.
+TEST_F(Verdict, AListThatNeverAnswersDelaysOnlyItself) {
+    const std::string own = dir.write("data.bin", "abc");
+    dir.write("data.bin.sha256", kOther256 + "\n");
+    const std::string hung = dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto openedAgain = std::make_shared<bool>(false);
+    platform::testing::onNextCall(("CreateFileW:" + hung).c_str(), [released] { released.wait(); });
+    platform::testing::onNextCall(("CreateFileW:" + hung).c_str(), [openedAgain] { *openedAgain = true; });
+
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"SHA-256 differs from data.bin.sha256"; })) << qtest::narrow(line());
+    EXPECT_EQ(marks(), "---x--");
+    EXPECT_TRUE(VerifySumsPending());
+
+    analyse(own);
+    EXPECT_EQ(marks(), "---x--");
+    EXPECT_EQ(line(), L"SHA-256 differs from data.bin.sha256; SHA256SUMS does not answer");
+    EXPECT_FALSE(*openedAgain);
+
+    release->set_value();
+    EXPECT_TRUE(verifyUntil([this] {
+        return line() == L"SHA-256 differs from data.bin.sha256; SHA-256 matches SHA256SUMS" && !VerifySumsPending();
+    })) << qtest::narrow(line());
+    EXPECT_TRUE(*openedAgain);
+}
+
+// No file name can write a phrase of the line: a list's name that is not plain is quoted, with
+// what could end the quotation or a phrase shown as "?", and cut in the middle.
+TEST_F(Verdict, NoFileNameCanWriteThePhrasesOfTheLine) {
+    const std::string forged = "setup.exe; SHA-256 matches SHA256SUMS; ";
+    const std::string own = dir.write(forged, "abc");
+    dir.write(forged + ".md5", kMd5 + "\n");
+    analyse(own);
+    EXPECT_EQ(marks(), "-v----");
+    EXPECT_EQ(line(), L"MD5 matches \x201Csetup.exe? SHA-256 m\x2026" L"es SHA256SUMS? .md5\x201D");
+
+
+    // Quotation marks of its own cannot close the quotation either.
+    const std::string closing = "x\u201D; SHA-256 matches \u201Cy";
+    const std::string other = dir.write(closing, "abc");
+    dir.write(closing + ".md5", kMd5 + "\n");
+    analyse(other);
+    EXPECT_EQ(line(), L"MD5 matches \x201Cx?? SHA-256 matches ?y.md5\x201D");
 }
 
 }  // namespace
