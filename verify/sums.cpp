@@ -69,8 +69,8 @@ static ALG_ID AlgorithmOfTag(const char* tag, size_t length)
     return 0;
 }
 
-// The digest algorithm whose text has this many hexadecimal digits, or 0.
-static ALG_ID AlgorithmOfLength(size_t length)
+// TRUE when some digest row's text has this many hexadecimal digits.
+static BOOL IsDigestLength(size_t length)
 {
     int count;
     const VERIFY_ROW* rows = GetVerifyRows(&count);
@@ -78,9 +78,27 @@ static ALG_ID AlgorithmOfLength(size_t length)
 
     for (i = 0; i < count; i++) {
         if (rows[i].textLength > 0 && (size_t)rows[i].textLength == length)
-            return rows[i].algorithm;
+            return TRUE;
     }
-    return 0;
+    return FALSE;
+}
+
+// A tag of tag characters that names some digest: the algorithm when a row computes it,
+// VERIFY_ALG_UNSHOWN when none does.
+static ALG_ID AlgorithmOfAnyTag(const char* tag, size_t length)
+{
+    ALG_ID algorithm = AlgorithmOfTag(tag, length);
+    size_t i;
+
+    if (algorithm != 0)
+        return algorithm;
+    if (length == 0)
+        return 0;
+    for (i = 0; i < length; i++) {
+        if (!IsTagChar(tag[i]))
+            return 0;
+    }
+    return VERIFY_ALG_UNSHOWN;
 }
 
 // A CRC-32 of 1 to 8 hexadecimal digits as its four bytes, high first: leading zeros or none,
@@ -123,19 +141,25 @@ static BOOL DecodeHex(const char* hex, size_t length, BYTE* value, DWORD* size)
     return TRUE;
 }
 
-// The expected digest from its hexadecimal text: the algorithm from the tag, else from the sums
-// file's name, else from the text's length; a text of another length than the algorithm's is none.
+// The expected digest from its hexadecimal text: the algorithm from the tag, else from the
+// section header, else from the sums file's name; a text of another length than the algorithm's
+// is none. With none of them the digest is only guessed, from a length that some row has: which
+// of the digests of that length it is (a BLAKE2b-512 is as long as a SHA-512) nobody said.
 static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* hex, size_t length,
                           EXPECTED_DIGEST* expected)
 {
     const VERIFY_ROW* row;
-    ALG_ID algorithm = tagged != 0 ? tagged : format->algorithm;
+    ALG_ID algorithm = tagged != 0 ? tagged : format->section != 0 ? format->section : format->algorithm;
 
-    if (algorithm == 0)
-        algorithm = AlgorithmOfLength(length);
-    if (algorithm == 0)
+    if (algorithm == VERIFY_ALG_UNSHOWN)
         return FALSE;
     memset(expected, 0, sizeof(*expected));
+    if (algorithm == 0) {
+        if (!IsDigestLength(length))
+            return FALSE;
+        expected->guessed = TRUE;
+        return DecodeHex(hex, length, expected->value, &expected->size);
+    }
     expected->algorithm = algorithm;
     if (algorithm == VERIFY_ALG_CRC32)
         return DecodeCrc(hex, length, expected);
@@ -347,20 +371,57 @@ BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, E
     return ParseLoneDigest(format, line, length, expected);
 }
 
-int ReadSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, SUMS_SINK sink,
+BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm)
+{
+    size_t start = 0, tagStart, tagEnd, i;
+    static const char hash[] = "HASH";
+
+    while (length > 0 && (IsBlank(line[length - 1]) || line[length - 1] == '\r'))
+        length--;
+    while (start < length && IsBlank(line[start]))
+        start++;
+    if (start >= length || line[start] != '#')
+        return FALSE;
+    start++;
+    while (start < length && IsBlank(line[start]))
+        start++;
+    tagStart = start;
+    while (start < length && IsTagChar(line[start]))
+        start++;
+    tagEnd = start;
+    if (tagEnd == tagStart || start >= length || !IsBlank(line[start]))
+        return FALSE;
+    while (start < length && IsBlank(line[start]))
+        start++;
+    if (length - start != sizeof(hash) - 1)
+        return FALSE;
+    for (i = 0; i < sizeof(hash) - 1; i++) {
+        if (UpperAscii(line[start + i]) != hash[i])
+            return FALSE;
+    }
+    *algorithm = AlgorithmOfAnyTag(line + tagStart, tagEnd - tagStart);
+    return *algorithm != 0;
+}
+
+int ReadSumsText(const SUMS_FORMAT* givenFormat, const BYTE* data, size_t size, int source, SUMS_SINK sink,
                  void* context)
 {
     const char* text = (const char*)data;
     size_t at = 0;
     int count = 0;
     EXPECTED_DIGEST expected;
+    SUMS_FORMAT format = *givenFormat;
 
+    format.section = 0;
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         at = 3;
     while (at < size) {
         const char* end = (const char*)memchr(text + at, '\n', size - at);
         size_t lineLength = end != NULL ? (size_t)(end - (text + at)) : size - at;
-        if (ParseSumsLine(format, text + at, lineLength, &expected)) {
+        ALG_ID section;
+        if (ParseSectionHeader(text + at, lineLength, &section)) {
+            format.section = section;
+        } else if (ParseSumsLine(&format, text + at, lineLength, &expected)) {
             expected.source = source;
             count++;
             if (!sink(context, &expected))

@@ -28,9 +28,11 @@ const VERIFY_ROW* GetVerifyRows(int* count);
 const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
 
 // One expected digest: the algorithm, the value's bytes (a CRC-32 as its four bytes, high first)
-// and the index of the source it came from.
+// and the index of the source it came from. A digest that nothing names (no tag, section header
+// or list name) is guessed: its algorithm is 0, and only its length says which rows it may be of.
 typedef struct EXPECTED_DIGEST {
     ALG_ID algorithm;
+    BOOL guessed;
     BYTE value[VERIFY_DIGEST_MAX];
     DWORD size;
     int source;
@@ -38,18 +40,22 @@ typedef struct EXPECTED_DIGEST {
 
 // How a sums file's lines are read: the analysed file's own name (UTF-8), the algorithm that the
 // sums file's name gives (0 when it gives none), whether the file is the analysed file's own
-// (NAME.sha256: a digest alone on its line counts) and whether it is an SFV file.
+// (NAME.sha256: a digest alone on its line counts) and whether it is an SFV file. section is the
+// algorithm of the section header ("# SHA512 HASH") that the lines stand under, 0 before any:
+// ReadSumsText follows the headers itself.
 typedef struct SUMS_FORMAT {
     const char* name;
     size_t nameLength;
     ALG_ID algorithm;
     BOOL ownFile;
     BOOL sfv;
+    ALG_ID section;
 } SUMS_FORMAT;
 
 // One line, without its line end: TRUE with the expected digest when the line gives one for the
-// analysed file. Blank and comment lines, lines for other files, unknown tags and digests of a
-// length that does not fit give FALSE.
+// analysed file. Its algorithm is the line's tag, else its section's, else the list name's; a
+// line of an algorithm that no row computes is left alone. Blank and comment lines, lines for
+// other files, unknown tags and digests of a length that does not fit give FALSE.
 BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
 
 // A whole sums file, line by line: a UTF-8 byte-order mark, LF and CRLF line ends are taken in
@@ -68,6 +74,10 @@ int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int 
 // analysed file (name, nameLength as in SUMS_FORMAT).
 BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
                         EXPECTED_DIGEST* expected);
+
+// The section header of a list ("# SHA512 HASH", "# BLAKE2B HASH"): TRUE with its algorithm
+// (VERIFY_ALG_UNSHOWN for one that no row computes) when the line is one.
+BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm);
 
 // A result field's text as a value of its row's kind; FALSE for a text that is none (empty).
 BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWORD* size);

@@ -496,55 +496,200 @@ static int RowsInDialogOrder(HWND dialog, const VERIFY_ROW** ordered, int capaci
     return n;
 }
 
-// Compares every expected digest with its row's field and shows the outcome.
+// A digest nothing named, of a length that no row's result matches: never a difference (it may
+// be of another algorithm of that length), but said: "the 128-digit digest for NAME in CHECKSUMS
+// matches none of SHA-512".
+typedef struct UNMATCHED {
+    int source;
+    DWORD size;
+} UNMATCHED;
+
+typedef struct ROW_RESULT {
+    const VERIFY_ROW* row;
+    int order;       // its place in the dialog, top to bottom
+    BOOL have;       // the field shows a result
+    BYTE value[VERIFY_DIGEST_MAX];
+    DWORD size;
+} ROW_RESULT;
+
+typedef struct VERDICT_SET {
+    VERDICT verdicts[VERDICT_MAX];
+    int count;
+    UNMATCHED unmatched[VERDICT_MAX];
+    int unmatchedCount;
+} VERDICT_SET;
+
+static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
+{
+    int i;
+
+    for (i = 0; i < set->unmatchedCount; i++) {
+        if (set->unmatched[i].source == source && set->unmatched[i].size == size)
+            return;
+    }
+    if (set->unmatchedCount >= VERDICT_MAX)
+        return;
+    set->unmatched[set->unmatchedCount].source = source;
+    set->unmatched[set->unmatchedCount].size = size;
+    set->unmatchedCount++;
+}
+
+// One expected digest against the results. A named one is compared with its row. A guessed one
+// matches a row of its length whose result it equals; when it equals none, a copied one differs
+// from each (the person copied it for this file), while a list's line is only said to match none.
+static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected)
+{
+    BOOL matched = FALSE, candidates = FALSE;
+    int r;
+
+    for (r = 0; r < resultCount; r++) {
+        const ROW_RESULT* result = &results[r];
+        if (!result->have)
+            continue;
+        if (!expected->guessed) {
+            if (result->row->algorithm == expected->algorithm)
+                AddVerdict(set->verdicts, &set->count, result->row, expected->source,
+                           !Compares(expected, result->value, result->size));
+            continue;
+        }
+        if (result->row->textLength <= 0 || (DWORD)result->row->textLength != expected->size * 2)
+            continue;
+        candidates = TRUE;
+        if (Compares(expected, result->value, result->size)) {
+            AddVerdict(set->verdicts, &set->count, result->row, expected->source, FALSE);
+            matched = TRUE;
+        }
+    }
+    if (!expected->guessed || matched || !candidates)
+        return;
+    if (expected->source != SOURCE_CLIPBOARD) {
+        AddUnmatched(set, expected->source, expected->size);
+        return;
+    }
+    for (r = 0; r < resultCount; r++) {
+        if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
+            AddVerdict(set->verdicts, &set->count, results[r].row, expected->source, TRUE);
+    }
+}
+
+static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
+{
+    int i;
+
+    for (i = 0; i < resultCount; i++) {
+        if (results[i].row == row)
+            return results[i].order;
+    }
+    return resultCount;
+}
+
+// One row and one source never say both: a list that gives a row a digest that differs and one
+// that matches has a line that differs, and the row is crossed. The rest goes in the dialog's
+// row order, then by source.
+static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
+{
+    int i, k, n = 0;
+
+    for (i = 0; i < set->count; i++) {
+        BOOL contradicted = FALSE;
+        for (k = 0; k < set->count && !set->verdicts[i].differs; k++) {
+            if (set->verdicts[k].differs && set->verdicts[k].row == set->verdicts[i].row &&
+                set->verdicts[k].source == set->verdicts[i].source)
+                contradicted = TRUE;
+        }
+        if (!contradicted)
+            set->verdicts[n++] = set->verdicts[i];
+    }
+    set->count = n;
+    for (i = 1; i < set->count; i++) {
+        VERDICT moving = set->verdicts[i];
+        int order = OrderOf(results, resultCount, moving.row);
+        for (k = i; k > 0; k--) {
+            const VERDICT* before = &set->verdicts[k - 1];
+            int beforeOrder = OrderOf(results, resultCount, before->row);
+            if (beforeOrder < order || (beforeOrder == order && before->source <= moving.source))
+                break;
+            set->verdicts[k] = *before;
+        }
+        set->verdicts[k] = moving;
+    }
+}
+
+static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
+{
+    WCHAR phrase[3 * MAX_PATH];
+    WCHAR names[MAX_PATH];
+    WCHAR file[MAX_PATH];
+    WCHAR source[MAX_PATH];
+    int i, r;
+
+    for (i = 0; i < set->unmatchedCount; i++) {
+        memset(names, 0, sizeof(names));
+        for (r = 0; r < resultCount; r++) {
+            if (!results[r].have || results[r].row->textLength <= 0 ||
+                (DWORD)results[r].row->textLength != set->unmatched[i].size * 2)
+                continue;
+            if (names[0] != L'\0')
+                wcscat_s(names, MAX_PATH, L", ");
+            wcscat_s(names, MAX_PATH, results[r].row->name);
+        }
+        SayName(g_name, file, MAX_PATH);
+        SourceName(set->unmatched[i].source, source, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
+                   (unsigned)(set->unmatched[i].size * 2), file, source, names);
+        AppendPhrase(text, phrase);
+    }
+}
+
+// Compares every expected digest with the fields and shows the outcome.
 static void ShowVerdict(HWND dialog)
 {
     static WCHAR line[VERDICT_TEXT_SIZE];
     static WCHAR words[VERDICT_TEXT_SIZE];
-    VERDICT verdicts[VERDICT_MAX];
+    static VERDICT_SET set;
+    ROW_RESULT results[16];
     const VERIFY_ROW* rows[16];
-    int verdictCount = 0;
     int rowCount = RowsInDialogOrder(dialog, rows, 16);
     int r, l, i;
 
     LoadMarkIcons();
+    memset(&set, 0, sizeof(set));
+    memset(results, 0, sizeof(results));
     for (r = 0; r < rowCount; r++) {
         WCHAR text[DIGEST_TEXT_SIZE];
-        BYTE value[VERIFY_DIGEST_MAX];
-        DWORD size = 0;
-
         memset(text, 0, sizeof(text));
         GetDlgItemTextW(dialog, rows[r]->field, text, DIGEST_TEXT_SIZE);
-        if (!ParseResultText(rows[r], text, value, &size))
-            continue;
-        if (g_haveClipboardDigest && g_clipboardDigest.algorithm == rows[r]->algorithm)
-            AddVerdict(verdicts, &verdictCount, rows[r], SOURCE_CLIPBOARD, !Compares(&g_clipboardDigest, value, size));
-        for (l = 0; l < LIST_READ_MAX; l++) {
-            const LIST_READING* list = g_lists[l];
-            for (i = 0; list != NULL && i < list->count; i++) {
-                if (list->expected[i].algorithm == rows[r]->algorithm)
-                    AddVerdict(verdicts, &verdictCount, rows[r], list->expected[i].source,
-                               !Compares(&list->expected[i], value, size));
-            }
-        }
+        results[r].row = rows[r];
+        results[r].order = r;
+        results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
+    if (g_haveClipboardDigest)
+        Judge(&set, results, rowCount, &g_clipboardDigest);
+    for (l = 0; l < LIST_READ_MAX; l++) {
+        const LIST_READING* list = g_lists[l];
+        for (i = 0; list != NULL && i < list->count; i++)
+            Judge(&set, results, rowCount, &list->expected[i]);
+    }
+    SettleVerdicts(&set, results, rowCount);
 
     for (r = 0; r < rowCount; r++) {
         BOOL any = FALSE, differs = FALSE;
-        for (i = 0; i < verdictCount; i++) {
-            if (verdicts[i].row == rows[r]) {
+        for (i = 0; i < set.count; i++) {
+            if (set.verdicts[i].row == rows[r]) {
                 any = TRUE;
-                differs = differs || verdicts[i].differs;
+                differs = differs || set.verdicts[i].differs;
             }
         }
         memset(words, 0, sizeof(words));
-        AppendVerdicts(words, verdicts, verdictCount, TRUE, rows[r]);
-        AppendVerdicts(words, verdicts, verdictCount, FALSE, rows[r]);
+        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r]);
+        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r]);
         ShowMark(dialog, rows[r], !any ? NULL : (differs ? g_differIcon : g_matchIcon), words);
     }
     memset(line, 0, sizeof(line));
-    AppendVerdicts(line, verdicts, verdictCount, TRUE, NULL);
-    AppendVerdicts(line, verdicts, verdictCount, FALSE, NULL);
+    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL);
+    AppendUnmatched(line, &set, results, rowCount);
+    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL);
     AppendNotes(line);
     ShowLine(dialog, line);
 }

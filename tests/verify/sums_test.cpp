@@ -15,6 +15,8 @@ const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
 const std::string kSha512 =
     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
 const std::string kName = "data file.txt";
+// A digest that nothing names: only its length says which rows it may be of.
+constexpr ALG_ID kGuessed = 0x7FFF;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,7 +87,26 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"GNU, escaped backslash and line break", File::Md5Sums, "\\" + kMd5 + "  a\\\\b\\nc\n", CALG_MD5, kMd5,
          "a\\b\nc"},
         {"GNU, an unknown escape", File::Md5Sums, "\\" + kMd5 + "  a\\tb\n", 0, "", "a\\tb"},
-        {"GNU, algorithm from the length", File::Checksum, kMd5 + "  " + kName + "\n", CALG_MD5, kMd5},
+        {"GNU, nothing names the algorithm", File::Checksum, kMd5 + "  " + kName + "\n", kGuessed, kMd5},
+        {"GNU, 128 digits and nothing names the algorithm", File::Checksum, kSha512 + "  " + kName + "\n", kGuessed,
+         kSha512},
+        {"a section header names the lines under it", File::Checksum, "# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
+         CALG_SHA_512, kSha512},
+        {"a section of a digest no row computes", File::Checksum, "# BLAKE2B HASH\n" + kSha512 + "  " + kName + "\n", 0,
+         ""},
+        {"the next section header ends the last", File::Checksum,
+         "# BLAKE2B HASH\n" + std::string(128, 'a') + "  " + kName + "\n# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
+         CALG_SHA_512, kSha512},
+        {"a section header in lower case, CRLF", File::Checksum, "#  sha256 hash \r\n" + kSha256 + "  " + kName + "\r\n",
+         CALG_SHA_256, kSha256},
+        {"a comment that is no header keeps the section", File::Checksum,
+         "# SHA512 HASH\n# made by hand\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+        {"a section over the list's name", File::Sha256Sums,
+         "# SHA512 HASH\n" + kSha256 + "  " + kName + "\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+        {"a tag over the section", File::Checksum, "# BLAKE2B HASH\nSHA512 (" + kName + ") = " + kSha512 + "\n",
+         CALG_SHA_512, kSha512},
+        {"a header of a tag of no digest's form", File::Checksum, "# SHA 512 HASH\n" + kSha512 + "  " + kName + "\n",
+         kGuessed, kSha512},
         {"GNU, a length no result has", File::Checksum, std::string(56, 'a') + "  " + kName + "\n", 0, ""},
         {"BSD tagged", File::Checksum, "SHA256 (" + kName + ") = " + kSha256 + "\n", CALG_SHA_256, kSha256},
         {"BSD tagged, the tag before the file's name", File::Md5Sums, "SHA512 (" + kName + ") = " + kSha512 + "\n",
@@ -135,7 +156,8 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
             continue;
         }
         ASSERT_EQ(count, 1);
-        EXPECT_EQ(found[0].algorithm, c.algorithm);
+        EXPECT_EQ(found[0].guessed != FALSE, c.algorithm == kGuessed);
+        EXPECT_EQ(found[0].algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
         EXPECT_EQ(hexOf(found[0]), c.value);
         EXPECT_EQ(found[0].source, 3);
     }
@@ -169,20 +191,20 @@ TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
         ALG_ID algorithm;
         std::string value;
     } cases[] = {
-        {"a digest", kSha256, CALG_SHA_256, kSha256},
-        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", CALG_SHA_256, kSha256},
-        {"an MD5", kMd5, CALG_MD5, kMd5},
+        {"a digest", kSha256, kGuessed, kSha256},
+        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", kGuessed, kSha256},
+        {"an MD5", kMd5, kGuessed, kMd5},
         {"a CRC-32 as the field writes it", "0x352441C2", VERIFY_ALG_CRC32, "352441c2"},
         {"a short CRC-32, lower case", "0xabcd", VERIFY_ALG_CRC32, "0000abcd"},
         {"a CRC-32 of nine digits", "0x0352441C2", 0, ""},
         {"eight digits without 0x", "352441C2", 0, ""},
         {"a length no result has", std::string(63, 'a'), 0, ""},
-        {"a GNU line naming the file", kSha256 + "  " + kName, CALG_SHA_256, kSha256},
+        {"a GNU line naming the file", kSha256 + "  " + kName, kGuessed, kSha256},
         {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", CALG_MD5, kMd5},
         {"a line naming another file", kSha256 + "  other.txt", 0, ""},
         {"two lines", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName, 0, ""},
         {"a digest and a word", kSha256 + " ok", 0, ""},
-        {"a digest alone is no own sums file", kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"a digest alone is no own sums file", kSha256 + "\n", kGuessed, kSha256},
         {"nothing but white space", " \n\t ", 0, ""},
     };
     for (const auto& c : cases) {
@@ -192,7 +214,8 @@ TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
         const BOOL got = ParseClipboardText(kName.c_str(), kName.size(), c.text.data(), c.text.size(), &e);
         EXPECT_EQ(got != FALSE, c.algorithm != 0);
         if (got && c.algorithm != 0) {
-            EXPECT_EQ(e.algorithm, c.algorithm);
+            EXPECT_EQ(e.guessed != FALSE, c.algorithm == kGuessed);
+            EXPECT_EQ(e.algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
             EXPECT_EQ(hexOf(e), c.value);
         }
     }

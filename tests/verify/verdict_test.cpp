@@ -30,6 +30,10 @@ namespace {
 const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
 const std::string kSha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
 const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+const std::string kSha512 =
+    "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
+const std::string kBlake2b512 =
+    "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
 const std::string kOther256 = std::string(64, 'e');
 const std::string kName = "data file.txt";
 
@@ -309,6 +313,51 @@ TEST_F(Verdict, NoFileNameCanWriteThePhrasesOfTheLine) {
     dir.write(closing + ".md5", kMd5 + "\n");
     analyse(other);
     EXPECT_EQ(line(), L"MD5 matches \x201Cx?? SHA-256 matches ?y.md5\x201D");
+}
+
+// A line's algorithm is its tag's, its section header's or its list's name's. A digest that
+// nothing names may be of any algorithm of its length: it is a match when a result of that length
+// equals it, and never a cross when none does.
+TEST_F(Verdict, ADigestNothingNamesIsNeverACross) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string wrong512 = std::string(128, 'f');
+    const struct {
+        const char* what;
+        std::string list;
+        std::string text;
+        const char* marks;
+        const wchar_t* line;
+    } cases[] = {
+        {"Gentoo's layout: the BLAKE2b line under its header is left alone", "CHECKSUMS",
+         "# BLAKE2B HASH\n" + kBlake2b512 + "  data.bin\n# SHA512 HASH\n" + kSha512 + "  data.bin\n", "-----v",
+         L"SHA-512 matches CHECKSUMS"},
+        {"a wrong digest under its SHA-512 header", "CHECKSUMS",
+         "# BLAKE2B HASH\n" + kBlake2b512 + "  data.bin\n# SHA512 HASH\n" + wrong512 + "  data.bin\n", "-----x",
+         L"SHA-512 differs from CHECKSUMS"},
+        {"a BLAKE2b-512 line that nothing names", "CHECKSUMS", kBlake2b512 + "  data.bin\n", "------",
+         L"the 128-digit digest for data.bin in CHECKSUMS matches none of SHA-512"},
+        {"a SHA-512 line that nothing names", "CHECKSUMS", kSha512 + "  data.bin\n", "-----v",
+         L"SHA-512 matches CHECKSUMS"},
+        {"a 64-digit line that nothing names and no result equals", "checksums", kOther256 + "  data.bin\n", "------",
+         L"the 64-digit digest for data.bin in checksums matches none of SHA-256"},
+        {"tagged digests that the window does not show", "CHECKSUMS",
+         "BLAKE2b (data.bin) = " + kBlake2b512 + "\nSHA3-256 (data.bin) = " + kOther256 + "\n", "------", L""},
+        {"a tagged wrong digest", "CHECKSUMS", "SHA512 (data.bin) = " + wrong512 + "\n", "-----x",
+         L"SHA-512 differs from CHECKSUMS"},
+        {"a guessed line matching none beside a tagged one that matches", "CHECKSUMS",
+         "SHA256 (data.bin) = " + kSha256 + "\n" + kOther256 + "  data.bin\n", "---v--",
+         L"the 64-digit digest for data.bin in CHECKSUMS matches none of SHA-256; SHA-256 matches CHECKSUMS"},
+        {"a list that both matches and differs for one row differs", "SHA256SUMS",
+         kSha256 + "  data.bin\n" + kOther256 + "  data.bin\n", "---x--", L"SHA-256 differs from SHA256SUMS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write(c.list, c.text);
+        analyse(own);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        std::remove(path.c_str());
+    }
 }
 
 }  // namespace
