@@ -11,6 +11,13 @@
 #define LISTING_ENTRY_MAX 200000
 #define LISTING_TIME_MAX 800
 
+static LONG g_listingEntryMax = LISTING_ENTRY_MAX;
+
+void SetListingBound(int entries)
+{
+    InterlockedExchange(&g_listingEntryMax, entries > 0 ? (LONG)entries : LISTING_ENTRY_MAX);
+}
+
 static WCHAR LowerAscii(WCHAR c)
 {
     return c >= L'A' && c <= L'Z' ? (WCHAR)(c - L'A' + L'a') : c;
@@ -68,7 +75,8 @@ static DWORD WINAPI FindLists(LPVOID parameter)
     WIN32_FIND_DATAW entry;
     HANDLE search;
     DWORD start = GetTickCount();
-    int seen = 0;
+    LONG entryMax = InterlockedCompareExchange(&g_listingEntryMax, 0, 0);
+    LONG seen = 0;
 
     memset(pattern, 0, sizeof(pattern));
     if (wcslen(finding->folder) + wcslen(every) < MAX_PATH) {
@@ -78,7 +86,7 @@ static DWORD WINAPI FindLists(LPVOID parameter)
         if (search != INVALID_HANDLE_VALUE) {
             do {
                 LIST_SLOT slot;
-                if (++seen > LISTING_ENTRY_MAX || GetTickCount() - start > LISTING_TIME_MAX) {
+                if (++seen > entryMax || GetTickCount() - start > LISTING_TIME_MAX) {
                     finding->cut = TRUE;
                     break;
                 }
@@ -187,7 +195,9 @@ static DWORD WINAPI ReadList(LPVOID parameter)
     BYTE* block = (BYTE*)HeapAlloc(heap, 0, LIST_FILE_MAX + 1);
     DWORD size = 0;
 
-    if (block != NULL && ReadSmallFile(reading->path, block, &size)) {
+    size_t start = 0, end = 0;
+
+    if (block != NULL && ReadSmallFile(reading->path, block, &size) && FindListText(block, size, &start, &end)) {
         SUMS_FORMAT format;
         memset(&format, 0, sizeof(format));
         format.name = reading->utf8Name;
@@ -196,7 +206,7 @@ static DWORD WINAPI ReadList(LPVOID parameter)
         format.ownFile = reading->kind.ownFile;
         format.sfv = reading->kind.sfv;
         reading->read = TRUE;
-        ReadSumsText(&format, block, size, 1 + reading->slot, KeepExpected, reading);
+        ReadSumsText(&format, block + start, end - start, 1 + reading->slot, KeepExpected, reading);
     }
     if (block != NULL)
         HeapFree(heap, 0, block);

@@ -16,13 +16,34 @@ typedef struct NAME_RULE {
     BOOL sfv;
 } NAME_RULE;
 
+// As publishers name their lists: Fedora's NAME-CHECKSUM, FreeBSD's CHECKSUM.SHA256-..., OpenBSD's
+// SHA256, Node's SHASUMS256.txt, HashiCorp's terraform_1.10.2_SHA256SUMS, goreleaser's
+// mytool_1.4.0_checksums.txt, Temurin's NAME.sha256.txt, Gentoo's NAME.DIGESTS, Tor's
+// sha256sums-signed-build.txt, kernel.org's sha256sums.asc, Arch's b2sums.txt.
 static const NAME_RULE g_nameRules[] = {
     {L"{name}.{alg}", 0, TRUE, FALSE},
     {L"{name}.{alg}sum", 0, TRUE, FALSE},
-    {L"{name}.sfv", VERIFY_ALG_CRC32, TRUE, TRUE},
-    {L"{alg}sums", 0, FALSE, FALSE},
+    {L"{name}.{alg}.txt", 0, TRUE, FALSE},
+    {L"{name}.digests", 0, TRUE, FALSE},
+    {L"*.sfv", VERIFY_ALG_CRC32, FALSE, TRUE},
+    {L"{start}{alg}sums", 0, FALSE, FALSE},
+    {L"{start}{alg}sum", 0, FALSE, FALSE},
+    {L"{start}{alg}sums.txt", 0, FALSE, FALSE},
+    {L"{start}{alg}sum.txt", 0, FALSE, FALSE},
+    {L"{start}{alg}sums.asc", 0, FALSE, FALSE},
+    {L"shasums{bits}.txt", 0, FALSE, FALSE},
+    {L"{alg}sums-*.txt", 0, FALSE, FALSE},
+    {L"*checksums.txt", 0, FALSE, FALSE},
+    {L"*checksum.txt", 0, FALSE, FALSE},
+    {L"*-checksum", 0, FALSE, FALSE},
+    {L"checksum.{alg}", 0, FALSE, FALSE},
+    {L"checksum.{alg}-*", 0, FALSE, FALSE},
     {L"checksum", 0, FALSE, FALSE},
     {L"checksums", 0, FALSE, FALSE},
+    {L"sha256", CALG_SHA_256, FALSE, FALSE},
+    {L"sha512", CALG_SHA_512, FALSE, FALSE},
+    {L"sha1", CALG_SHA1, FALSE, FALSE},
+    {L"md5", CALG_MD5, FALSE, FALSE},
 };
 
 typedef struct NAME_SPELLING {
@@ -30,17 +51,24 @@ typedef struct NAME_SPELLING {
     ALG_ID algorithm;
 } NAME_SPELLING;
 
-// Longer spellings first where one begins another, so that "sha256sums" is never read as "sha2".
+// How list names spell the algorithms. A name with a digest that no row computes (b2sums.txt,
+// NAME.sha224) is still a list: its lines are left alone unless they carry a tag of their own.
 static const NAME_SPELLING g_algorithmSpellings[] = {
     {L"md5", CALG_MD5},
     {L"sha1", CALG_SHA1},
+    {L"sha224", VERIFY_ALG_UNSHOWN},
     {L"sha256", CALG_SHA_256},
     {L"sha384", CALG_SHA_384},
     {L"sha512", CALG_SHA_512},
+    {L"b2", VERIFY_ALG_UNSHOWN},
+    {L"blake2b", VERIFY_ALG_UNSHOWN},
+    {L"blake2s", VERIFY_ALG_UNSHOWN},
+    {L"sha3", VERIFY_ALG_UNSHOWN},
 };
 
 static const NAME_SPELLING g_bitSpellings[] = {
     {L"1", CALG_SHA1},
+    {L"224", VERIFY_ALG_UNSHOWN},
     {L"256", CALG_SHA_256},
     {L"384", CALG_SHA_384},
     {L"512", CALG_SHA_512},
@@ -127,7 +155,11 @@ static BOOL MatchFrom(const WCHAR* pattern, const WCHAR* entry, const WCHAR* fil
 
 BOOL MatchListName(const WCHAR* entry, const WCHAR* fileName, LIST_NAME* kind)
 {
-    size_t i;
+    size_t i, length;
+
+    // The analysed file is no list of its own, whatever its name.
+    if (StartsWith(entry, fileName, &length) && entry[length] == L'\0')
+        return FALSE;
 
     for (i = 0; i < sizeof(g_nameRules) / sizeof(g_nameRules[0]); i++) {
         const NAME_RULE* rule = &g_nameRules[i];

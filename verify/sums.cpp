@@ -371,6 +371,61 @@ BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, E
     return ParseLoneDigest(format, line, length, expected);
 }
 
+static BOOL BeginsWith(const BYTE* data, size_t size, size_t at, const char* text)
+{
+    size_t length = strlen(text);
+
+    return at <= size && size - at >= length && memcmp(data + at, text, length) == 0;
+}
+
+// The first line at or after at that begins with text, or size.
+static size_t FindLineStarting(const BYTE* data, size_t size, size_t at, const char* text)
+{
+    while (at < size) {
+        const BYTE* end;
+        if (BeginsWith(data, size, at, text))
+            return at;
+        end = (const BYTE*)memchr(data + at, '\n', size - at);
+        if (end == NULL)
+            break;
+        at = (size_t)(end - data) + 1;
+    }
+    return size;
+}
+
+BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end)
+{
+    size_t at = 0;
+
+    if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+        at = 3;
+    while (at < size && (data[at] == ' ' || data[at] == '\t' || data[at] == '\r' || data[at] == '\n'))
+        at++;
+    // A binary packet: an old-format header is a byte that no UTF-8 text begins with; a new-format
+    // signature packet (0xC2) is followed by a length, never by the continuation byte of a "\xC2?"
+    // character.
+    if (at < size && ((data[at] >= 0x80 && data[at] <= 0xBF) ||
+                      (data[at] == 0xC2 && (at + 1 >= size || data[at + 1] < 0x80 || data[at + 1] > 0xBF))))
+        return FALSE;
+    if (BeginsWith(data, size, at, "-----BEGIN PGP SIGNED MESSAGE-----")) {
+        // The armour headers ("Hash: SHA256") end at the first empty line; the text runs to the
+        // signature.
+        size_t text = FindLineStarting(data, size, at, "\n");
+        size_t crlf = FindLineStarting(data, size, at, "\r\n");
+        text = text < crlf ? text + 1 : crlf + 2;
+        if (text > size)
+            text = size;
+        *start = text;
+        *end = FindLineStarting(data, size, text, "-----BEGIN PGP SIGNATURE-----");
+        return TRUE;
+    }
+    if (BeginsWith(data, size, at, "-----BEGIN PGP "))
+        return FALSE;
+    *start = 0;
+    *end = size;
+    return TRUE;
+}
+
 BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm)
 {
     size_t start = 0, tagStart, tagEnd, i;

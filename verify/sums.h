@@ -75,6 +75,11 @@ int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int 
 BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
                         EXPECTED_DIGEST* expected);
 
+// Where the lines of a list file are: the whole of it, or the signed text of a clear-signed one
+// (the lines between its header and its signature). FALSE for an OpenPGP signature or message,
+// armoured or binary, which is no list whatever its name (SHA256SUMS.asc may be either).
+BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end);
+
 // The section header of a list ("# SHA512 HASH", "# BLAKE2B HASH"): TRUE with its algorithm
 // (VERIFY_ALG_UNSHOWN for one that no row computes) when the line is one.
 BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm);

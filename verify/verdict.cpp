@@ -431,6 +431,14 @@ static void AppendNotes(WCHAR* text)
                    name);
         AppendPhrase(text, phrase);
     }
+    if (g_finding != NULL && g_finding->unread > 0) {
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 64, g_finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
+                   g_finding->unread);
+        AppendPhrase(text, phrase);
+    }
+    if (g_finding != NULL && g_finding->cut)
+        AppendPhrase(text, L"the folder has more names than were looked at");
 }
 
 static void LoadMarkIcons(void)

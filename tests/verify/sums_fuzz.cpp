@@ -21,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             format.sfv = algorithm == VERIFY_ALG_CRC32;
             ParseSumsText(&format, data, size, 1, expected, 8);
         }
+    // A list file's bytes: the range of its lines (a clear-signed list's text) stays within them.
+    size_t start = 0, end = 0;
+    if (FindListText(data, size, &start, &end) && (start > end || end > size)) __builtin_trap();
     // The clipboard's text, whose own name may be anything the bytes begin with.
     ParseClipboardText(name, sizeof(name) - 1, reinterpret_cast<const char*>(data), size, &expected[0]);
     if (size > 0) {

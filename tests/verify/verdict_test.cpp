@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -226,6 +227,7 @@ TEST_F(Verdict, ReadsOnlySmallRegularSumsFilesWhoseNamesFit) {
     ASSERT_EQ(mkfifo(dir.file("MD5SUMS").c_str(), 0600), 0);
     analyse(file);
     EXPECT_EQ(marks(), "------");
+    EXPECT_EQ(line(), L"SHA256SUMS is over 1 MiB, not read");
     std::remove(dir.file("SHA256SUMS").c_str());
 
     // A name of its own so long that NAME.sha256 goes past MAX_PATH: that sums file, holding the
@@ -358,6 +360,106 @@ TEST_F(Verdict, ADigestNothingNamesIsNeverACross) {
         EXPECT_EQ(line(), c.line);
         std::remove(path.c_str());
     }
+}
+
+// Gives a file a modification time this many seconds after 2020-01-01.
+void setWritten(const std::string& path, long seconds) {
+    const struct timeval times[2] = {{1577836800 + seconds, 0}, {1577836800 + seconds, 0}};
+    ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+// The lists are ranked by how much of the file's name they share, then by time; the 8 best are
+// read, and the line says how many were not.
+TEST_F(Verdict, TheBestListsAreReadAndTheRestSaid) {
+    const std::string own = dir.write("mytool_1.4.0_linux_amd64.tar.gz", "abc");
+    setWritten(dir.write("mytool_1.4.0_checksums.txt", kSha256 + "  mytool_1.4.0_linux_amd64.tar.gz\n"), 10);
+    setWritten(dir.write("mytool_1.3.0_checksums.txt", kSha256 + "  mytool_1.4.0_linux_amd64.tar.gz\n"), 20);
+    analyse(own);
+    EXPECT_EQ(line(), L"SHA-256 matches mytool_1.4.0_checksums.txt; SHA-256 matches mytool_1.3.0_checksums.txt");
+
+    // Ten more lists that share nothing of the name: the newest six fill the eight, and the four
+    // oldest, which would differ, are not read.
+    for (int i = 0; i < 10; ++i) {
+        const std::string digest = i < 4 ? kOther256 : kSha256;
+        setWritten(dir.write("v" + std::to_string(i) + "_SHA256SUMS", digest + "  mytool_1.4.0_linux_amd64.tar.gz\n"),
+                   100 + i);
+    }
+    analyse(own);
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(),
+              L"SHA-256 matches mytool_1.4.0_checksums.txt; SHA-256 matches mytool_1.3.0_checksums.txt; "
+              L"SHA-256 matches v9_SHA256SUMS; SHA-256 matches v8_SHA256SUMS; SHA-256 matches v7_SHA256SUMS; "
+              L"SHA-256 matches v6_SHA256SUMS; SHA-256 matches v5_SHA256SUMS; SHA-256 matches v4_SHA256SUMS; "
+              L"4 more lists not read");
+}
+
+// Lists and signatures are told apart by what they hold, whatever their names say: an OpenPGP
+// signature or message, armoured or binary, is no list; a clear-signed list is read for its signed
+// text only.
+TEST_F(Verdict, SignaturesAreNoListsAndAClearSignedListIsReadForItsText) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string wrongLine = kOther256 + "  data.bin\n";
+    const struct {
+        const char* what;
+        std::string list;
+        std::string text;
+        const char* marks;
+        const wchar_t* line;
+    } cases[] = {
+        {"an armoured signature", "SHA256SUMS.asc",
+         "-----BEGIN PGP SIGNATURE-----\n\n" + wrongLine + "-----END PGP SIGNATURE-----\n", "------", L""},
+        {"an armoured message", "sha256sums.asc", "\n-----BEGIN PGP MESSAGE-----\n\n" + wrongLine, "------", L""},
+        {"a binary signature", "SHA256SUMS", std::string("\x89\x02\x33\n", 4) + wrongLine, "------", L""},
+        {"a new-format binary signature", "SHA256SUMS", std::string("\xC2\x75\x04\n", 4) + wrongLine, "------", L""},
+        {"a clear-signed list", "sha256sums.asc",
+         "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + kSha256 + "  data.bin\n"
+         "-----BEGIN PGP SIGNATURE-----\n\n" + wrongLine + "-----END PGP SIGNATURE-----\n",
+         "---v--", L"SHA-256 matches sha256sums.asc"},
+        {"a clear-signed list, CRLF", "SHA256SUMS.asc",
+         "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\n" + kSha256 + "  data.bin\r\n"
+         "-----BEGIN PGP SIGNATURE-----\r\n",
+         "---v--", L"SHA-256 matches SHA256SUMS.asc"},
+        {"a list whose first name begins with a non-ASCII letter", "release.sfv", "\xC3\xA9t\xC3\xA9.txt 352441C2\n" +
+         std::string("data.bin 352441C2\n"), "v-----", L"CRC-32 matches release.sfv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write(c.list, c.text);
+        analyse(own);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        std::remove(path.c_str());
+    }
+}
+
+// The window never waits on the listing: the pass ends while the folder's listing is held, and
+// the verdict comes when it is done.
+TEST_F(Verdict, ThePassNeverWaitsOnTheListing) {
+    const std::string own = dir.write("data.bin", "abc");
+    dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    platform::testing::onNextCall(("FindFirstFileW:" + dir.path() + "/*").c_str(), [released] { released.wait(); });
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    EXPECT_EQ(qtest::itemText(dialog, IDC_SHA256), qtest::wide(kSha256));
+    EXPECT_TRUE(qtest::pump());
+    EXPECT_TRUE(VerifySumsPending());
+    EXPECT_EQ(line(), L"");
+    release->set_value();
+    qtest::settleVerification();
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
+}
+
+// The listing is bounded: past its bound it stops, and the line says that not every name was
+// looked at.
+TEST_F(Verdict, AListingPastItsBoundSaysSo) {
+    const std::string own = dir.write("data.bin", "abc");
+    for (int i = 0; i < 20; ++i) dir.write("f" + std::to_string(i), "");
+    SetListingBound(5);
+    analyse(own);
+    SetListingBound(0);
+    EXPECT_EQ(line(), L"the folder has more names than were looked at");
 }
 
 }  // namespace
