@@ -158,34 +158,115 @@ static BOOL ReadSmallFile(const WCHAR* path, BYTE* block, DWORD* size)
     return TRUE;
 }
 
-// Keeps every expected digest the list gives for the file: the array grows as lines come, so
-// that no line of a long list is dropped for want of room.
-static BOOL KeepExpected(void* context, const EXPECTED_DIGEST* expected)
+// Moves a heap block to one of a larger size; FALSE (and the block as it was) when there is no
+// room.
+static BOOL Grow(void** block, size_t used, size_t size)
+{
+    HANDLE heap = GetProcessHeap();
+    void* grown = HeapAlloc(heap, 0, size);
+
+    if (grown == NULL)
+        return FALSE;
+    if (used > 0)
+        memcpy(grown, *block, used);
+    if (*block != NULL)
+        HeapFree(heap, 0, *block);
+    *block = grown;
+    return TRUE;
+}
+
+// Keeps every expected digest the list gives for the file, with the name its line gives when that
+// is not the file's own: the arrays grow as lines come, so that no line of a long list is
+// dropped for want of room.
+static BOOL KeepExpected(void* context, const EXPECTED_DIGEST* expected, const char* named, size_t namedLength)
 {
     LIST_READING* reading = (LIST_READING*)context;
-    HANDLE heap = GetProcessHeap();
     int i;
 
     for (i = 0; i < reading->count; i++) {
         const EXPECTED_DIGEST* kept = &reading->expected[i];
-        if (kept->algorithm == expected->algorithm && kept->size == expected->size &&
+        if (kept->algorithm == expected->algorithm && kept->guessed == expected->guessed &&
+            kept->naming == expected->naming && kept->size == expected->size &&
             memcmp(kept->value, expected->value, kept->size) == 0)
             return TRUE;  // the same line twice says nothing more
     }
     if (reading->count == reading->capacity) {
         int capacity = reading->capacity == 0 ? 8 : reading->capacity * 2;
-        EXPECTED_DIGEST* grown = (EXPECTED_DIGEST*)HeapAlloc(heap, 0, (SIZE_T)capacity * sizeof(EXPECTED_DIGEST));
-        if (grown == NULL)
+        if (!Grow((void**)&reading->expected, (size_t)reading->count * sizeof(EXPECTED_DIGEST),
+                  (size_t)capacity * sizeof(EXPECTED_DIGEST)) ||
+            !Grow((void**)&reading->namedAt, (size_t)reading->count * sizeof(DWORD), (size_t)capacity * sizeof(DWORD)))
             return FALSE;
-        if (reading->count > 0)
-            memcpy(grown, reading->expected, (size_t)reading->count * sizeof(EXPECTED_DIGEST));
-        if (reading->expected != NULL)
-            HeapFree(heap, 0, reading->expected);
-        reading->expected = grown;
         reading->capacity = capacity;
+    }
+    reading->namedAt[reading->count] = LIST_NO_NAME;
+    if (named != NULL) {
+        if (reading->namesUsed + namedLength + 1 > reading->namesCapacity) {
+            size_t capacity = reading->namesCapacity == 0 ? 1024 : reading->namesCapacity;
+            while (reading->namesUsed + namedLength + 1 > capacity)
+                capacity *= 2;
+            if (!Grow((void**)&reading->names, reading->namesUsed, capacity))
+                return FALSE;
+            reading->namesCapacity = capacity;
+        }
+        memcpy(reading->names + reading->namesUsed, named, namedLength);
+        reading->names[reading->namesUsed + namedLength] = '\0';
+        reading->namedAt[reading->count] = (DWORD)reading->namesUsed;
+        reading->namesUsed += namedLength + 1;
     }
     reading->expected[reading->count++] = *expected;
     return TRUE;
+}
+
+// Counts the lines of a list, whatever file they name, keeping the first.
+typedef struct FIRST_LINE {
+    int lines;
+    EXPECTED_DIGEST expected;
+    SUMS_NAMED named;
+} FIRST_LINE;
+
+static BOOL CountLine(void* context, const EXPECTED_DIGEST* expected, const char* named, size_t namedLength)
+{
+    FIRST_LINE* first = (FIRST_LINE*)context;
+
+    if (first->lines++ == 0) {
+        first->expected = *expected;
+        first->named.length = namedLength;
+        if (named != NULL)
+            memcpy(first->named.text, named, namedLength);
+        first->named.text[namedLength] = '\0';
+    }
+    return first->lines < 2;
+}
+
+static void ReadListText(LIST_READING* reading, const BYTE* text, size_t size)
+{
+    SUMS_FORMAT format;
+    SUMS_NAMED* named = (SUMS_NAMED*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SUMS_NAMED));
+    FIRST_LINE* first = (FIRST_LINE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FIRST_LINE));
+
+    if (named != NULL && first != NULL) {
+        memset(&format, 0, sizeof(format));
+        format.name = reading->utf8Name;
+        format.nameLength = reading->utf8Length;
+        format.algorithm = reading->kind.algorithm;
+        format.ownFile = reading->kind.ownFile;
+        format.sfv = reading->kind.sfv;
+        format.named = named;
+        reading->read = TRUE;
+        ReadSumsText(&format, text, size, 1 + reading->slot, KeepExpected, reading);
+        // The file's own list (openSUSE's NAME-Current.iso.sha256) may have one line only, naming
+        // the file that NAME is another name of: that line counts, and is said with its name.
+        if (reading->count == 0 && reading->kind.ownFile) {
+            format.otherNames = TRUE;
+            ReadSumsText(&format, text, size, 1 + reading->slot, CountLine, first);
+            if (first->lines == 1)
+                KeepExpected(reading, &first->expected, first->named.text, first->named.length);
+        }
+    }
+    if (named != NULL)
+        HeapFree(GetProcessHeap(), 0, named);
+    if (first != NULL)
+        HeapFree(GetProcessHeap(), 0, first);
 }
 
 static DWORD WINAPI ReadList(LPVOID parameter)
@@ -193,21 +274,29 @@ static DWORD WINAPI ReadList(LPVOID parameter)
     LIST_READING* reading = (LIST_READING*)parameter;
     HANDLE heap = GetProcessHeap();
     BYTE* block = (BYTE*)HeapAlloc(heap, 0, LIST_FILE_MAX + 1);
+    BYTE* decoded = NULL;
     DWORD size = 0;
-
     size_t start = 0, end = 0;
 
-    if (block != NULL && ReadSmallFile(reading->path, block, &size) && FindListText(block, size, &start, &end)) {
-        SUMS_FORMAT format;
-        memset(&format, 0, sizeof(format));
-        format.name = reading->utf8Name;
-        format.nameLength = reading->utf8Length;
-        format.algorithm = reading->kind.algorithm;
-        format.ownFile = reading->kind.ownFile;
-        format.sfv = reading->kind.sfv;
-        reading->read = TRUE;
-        ReadSumsText(&format, block + start, end - start, 1 + reading->slot, KeepExpected, reading);
+    if (block != NULL && ReadSmallFile(reading->path, block, &size)) {
+        const BYTE* text = block;
+        size_t length = size;
+        size_t decodedSize = 0;
+        // A list in UTF-16 is read as the same text in UTF-8.
+        if (size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) {
+            decoded = (BYTE*)HeapAlloc(heap, 0, (SIZE_T)size * 3 / 2 + 4);
+            if (decoded != NULL && DecodeUtf16Text(block, size, decoded, &decodedSize)) {
+                text = decoded;
+                length = decodedSize;
+            } else {
+                length = 0;
+            }
+        }
+        if (length > 0 && FindListText(text, length, &start, &end))
+            ReadListText(reading, text + start, end - start);
     }
+    if (decoded != NULL)
+        HeapFree(heap, 0, decoded);
     if (block != NULL)
         HeapFree(heap, 0, block);
     if (!PostMessageW(reading->dialog, WM_VERIFY_SUMS_READ, (WPARAM)reading->generation, (LPARAM)reading))
@@ -231,5 +320,9 @@ void FreeListReading(LIST_READING* reading)
 
     if (reading->expected != NULL)
         HeapFree(heap, 0, reading->expected);
+    if (reading->namedAt != NULL)
+        HeapFree(heap, 0, reading->namedAt);
+    if (reading->names != NULL)
+        HeapFree(heap, 0, reading->names);
     HeapFree(heap, 0, reading);
 }

@@ -66,7 +66,14 @@ typedef struct LIST_READING {
     int count;
     int capacity;
     EXPECTED_DIGEST* expected;        // on the process heap, count of capacity
+    DWORD* namedAt;                   // for each, where its line's name is in names (NAMES_PATH
+                                      // and NAMES_OTHER), or LIST_NO_NAME
+    char* names;                      // those names, each ending in a NUL
+    size_t namesUsed;
+    size_t namesCapacity;
 } LIST_READING;
+
+#define LIST_NO_NAME ((DWORD)0xFFFFFFFF)
 
 // Starts the worker that lists finding->folder, or gives FALSE (the finding is then still the
 // caller's). The worker posts the finding to finding->dialog when it is done.

@@ -169,13 +169,40 @@ static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* 
     return DecodeHex(hex, length, expected->value, &expected->size);
 }
 
-// The line names the analysed file: its own name, plain or as "./name".
+static BOOL KeepName(const SUMS_FORMAT* format, const char* name, size_t length)
+{
+    if (length > VERIFY_NAME_MAX)
+        return FALSE;
+    memcpy(format->named->text, name, length);
+    format->named->text[length] = '\0';
+    format->named->length = length;
+    return TRUE;
+}
+
+// The line names the analysed file: its own name, plain or as "./name"; where the reader asks
+// for more (format->named), a path whose last part is the name, or any name at all.
 static BOOL NamesTheFile(const SUMS_FORMAT* format, const char* name, size_t length)
 {
+    const char* slash;
+
+    if (format->named != NULL)
+        format->named->length = 0;
     if (length == format->nameLength && memcmp(name, format->name, length) == 0)
         return TRUE;
-    return length == format->nameLength + 2 && name[0] == '.' && name[1] == '/' &&
-           memcmp(name + 2, format->name, format->nameLength) == 0;
+    if (length == format->nameLength + 2 && name[0] == '.' && name[1] == '/' &&
+        memcmp(name + 2, format->name, format->nameLength) == 0)
+        return TRUE;
+    if (format->named == NULL || length == 0 || memchr(name, '\0', length) != NULL)
+        return FALSE;
+    if (format->otherNames)
+        return KeepName(format, name, length);
+    slash = name + length;
+    while (slash > name && slash[-1] != '/')
+        slash--;
+    if (slash == name || (size_t)(name + length - slash) != format->nameLength ||
+        memcmp(slash, format->name, format->nameLength) != 0)
+        return FALSE;
+    return KeepName(format, name, length);
 }
 
 // GNU's undoing of its escapes in a name that contains a backslash or a line break.
@@ -338,7 +365,19 @@ static BOOL ParseLoneDigest(const SUMS_FORMAT* format, const char* line, size_t 
     return ResolveDigest(format, 0, line + start, end - start, expected);
 }
 
+static BOOL ParseOneLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
+
 BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
+{
+    if (!ParseOneLine(format, line, length, expected))
+        return FALSE;
+    expected->naming = format->named == NULL || format->named->length == 0 ? NAMES_FILE
+                       : format->otherNames                                 ? NAMES_OTHER
+                                                                            : NAMES_PATH;
+    return TRUE;
+}
+
+static BOOL ParseOneLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected)
 {
     BOOL tagged;
     size_t start = 0;
@@ -369,6 +408,51 @@ BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, E
     if (format->algorithm == 0 && ParseSfv(format, line, length, expected))
         return TRUE;
     return ParseLoneDigest(format, line, length, expected);
+}
+
+static void PutUtf8(BYTE* out, size_t* n, DWORD c)
+{
+    if (c < 0x80) {
+        out[(*n)++] = (BYTE)c;
+    } else if (c < 0x800) {
+        out[(*n)++] = (BYTE)(0xC0 | (c >> 6));
+        out[(*n)++] = (BYTE)(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out[(*n)++] = (BYTE)(0xE0 | (c >> 12));
+        out[(*n)++] = (BYTE)(0x80 | ((c >> 6) & 0x3F));
+        out[(*n)++] = (BYTE)(0x80 | (c & 0x3F));
+    } else {
+        out[(*n)++] = (BYTE)(0xF0 | (c >> 18));
+        out[(*n)++] = (BYTE)(0x80 | ((c >> 12) & 0x3F));
+        out[(*n)++] = (BYTE)(0x80 | ((c >> 6) & 0x3F));
+        out[(*n)++] = (BYTE)(0x80 | (c & 0x3F));
+    }
+}
+
+BOOL DecodeUtf16Text(const BYTE* data, size_t size, BYTE* out, size_t* outSize)
+{
+    BOOL little;
+    size_t at, n = 0;
+
+    if (size < 2 || !((data[0] == 0xFF && data[1] == 0xFE) || (data[0] == 0xFE && data[1] == 0xFF)))
+        return FALSE;
+    little = data[0] == 0xFF;
+    // Each unit of two bytes becomes at most three, a pair of four at most four: size * 3 / 2.
+    for (at = 2; at + 1 < size; at += 2) {
+        DWORD c = little ? (DWORD)(data[at] | (data[at + 1] << 8)) : (DWORD)((data[at] << 8) | data[at + 1]);
+        if (c >= 0xD800 && c <= 0xDBFF && at + 3 < size) {
+            DWORD low = little ? (DWORD)(data[at + 2] | (data[at + 3] << 8)) : (DWORD)((data[at + 2] << 8) | data[at + 3]);
+            if (low >= 0xDC00 && low <= 0xDFFF) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                at += 2;
+            }
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;  // half of a pair alone is no character
+        PutUtf8(out, &n, c);
+    }
+    *outSize = n;
+    return TRUE;
 }
 
 static BOOL BeginsWith(const BYTE* data, size_t size, size_t at, const char* text)
@@ -458,6 +542,52 @@ BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm)
     return *algorithm != 0;
 }
 
+// Hexadecimal digits in groups with blanks between them, as gpg --print-md writes a digest:
+// adds them to hex (which holds at most VERIFY_DIGEST_MAX * 2) and gives 1; 0 when the text is
+// anything else, -1 when the digits would be more than any digest has.
+static int TakeHexGroups(const char* text, size_t length, char* hex, size_t* digits)
+{
+    size_t i, n = *digits;
+
+    while (length > 0 && (IsBlank(text[length - 1]) || text[length - 1] == '\r'))
+        length--;
+    for (i = 0; i < length; i++) {
+        if (IsBlank(text[i]))
+            continue;
+        if (!IsHex(text[i]))
+            return 0;
+        if (n >= VERIFY_DIGEST_MAX * 2)
+            return -1;
+        hex[n++] = text[i];
+    }
+    if (n == *digits)
+        return 0;
+    *digits = n;
+    return 1;
+}
+
+// The first line of gpg --print-md's form, "NAME: 8AE893E7 09299645 ...", for the file: TRUE
+// with the digits it holds.
+static BOOL ParsePrintMdStart(const SUMS_FORMAT* format, const char* line, size_t length, char* hex, size_t* digits)
+{
+    size_t colon;
+
+    for (colon = 1; colon + 1 < length; colon++) {
+        if (line[colon] != ':' || line[colon + 1] != ' ')
+            continue;
+        *digits = 0;
+        if (TakeHexGroups(line + colon + 2, length - colon - 2, hex, digits) == 1 && NamesTheFile(format, line, colon))
+            return TRUE;
+    }
+    return FALSE;
+}
+
+static size_t LineLengthAt(const char* text, size_t size, size_t at)
+{
+    const char* end = (const char*)memchr(text + at, '\n', size - at);
+    return end != NULL ? (size_t)(end - (text + at)) : size - at;
+}
+
 int ReadSumsText(const SUMS_FORMAT* givenFormat, const BYTE* data, size_t size, int source, SUMS_SINK sink,
                  void* context)
 {
@@ -466,20 +596,50 @@ int ReadSumsText(const SUMS_FORMAT* givenFormat, const BYTE* data, size_t size, 
     int count = 0;
     EXPECTED_DIGEST expected;
     SUMS_FORMAT format = *givenFormat;
+    char hex[VERIFY_DIGEST_MAX * 2];
+    size_t digits;
 
     format.section = 0;
     if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
         at = 3;
     while (at < size) {
-        const char* end = (const char*)memchr(text + at, '\n', size - at);
-        size_t lineLength = end != NULL ? (size_t)(end - (text + at)) : size - at;
+        size_t lineLength = LineLengthAt(text, size, at);
         ALG_ID section;
+        BOOL found = FALSE;
         if (ParseSectionHeader(text + at, lineLength, &section)) {
             format.section = section;
-        } else if (ParseSumsLine(&format, text + at, lineLength, &expected)) {
+        } else if (ParsePrintMdStart(&format, text + at, lineLength, hex, &digits)) {
+            // The digest goes on over the lines that begin with a blank and hold hex groups only.
+            BOOL whole = TRUE;
+            while (at + lineLength + 1 < size) {
+                size_t next = at + lineLength + 1;
+                size_t nextLength = LineLengthAt(text, size, next);
+                int taken;
+                if (nextLength == 0 || !IsBlank(text[next]))
+                    break;
+                taken = TakeHexGroups(text + next, nextLength, hex, &digits);
+                if (taken == 0)
+                    break;
+                at = next;
+                lineLength = nextLength;
+                if (taken < 0) {
+                    whole = FALSE;
+                    break;
+                }
+            }
+            found = whole && ResolveDigest(&format, 0, hex, digits, &expected);
+            if (found)
+                expected.naming = format.named == NULL || format.named->length == 0 ? NAMES_FILE
+                                  : format.otherNames                                ? NAMES_OTHER
+                                                                                     : NAMES_PATH;
+        } else {
+            found = ParseSumsLine(&format, text + at, lineLength, &expected);
+        }
+        if (found) {
+            const BOOL byName = expected.naming != NAMES_FILE;
             expected.source = source;
             count++;
-            if (!sink(context, &expected))
+            if (!sink(context, &expected, byName ? format.named->text : NULL, byName ? format.named->length : 0))
                 break;
         }
         at += lineLength + 1;
@@ -493,8 +653,10 @@ typedef struct SUMS_ARRAY {
     int count;
 } SUMS_ARRAY;
 
-static BOOL StoreInArray(void* context, const EXPECTED_DIGEST* expected)
+static BOOL StoreInArray(void* context, const EXPECTED_DIGEST* expected, const char* named, size_t namedLength)
 {
+    (void)named;
+    (void)namedLength;
     SUMS_ARRAY* array = (SUMS_ARRAY*)context;
 
     array->out[array->count++] = *expected;

@@ -30,9 +30,17 @@ const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
 // One expected digest: the algorithm, the value's bytes (a CRC-32 as its four bytes, high first)
 // and the index of the source it came from. A digest that nothing names (no tag, section header
 // or list name) is guessed: its algorithm is 0, and only its length says which rows it may be of.
+// How a line names the file: by its own name (plain or as ./NAME), by a path whose last part is
+// its name, or by another file's name (taken only where the reader asks for it: the one line of
+// the file's own list).
+#define NAMES_FILE 0
+#define NAMES_PATH 1
+#define NAMES_OTHER 2
+
 typedef struct EXPECTED_DIGEST {
     ALG_ID algorithm;
     BOOL guessed;
+    int naming;          // NAMES_FILE, NAMES_PATH or NAMES_OTHER
     BYTE value[VERIFY_DIGEST_MAX];
     DWORD size;
     int source;
@@ -43,6 +51,14 @@ typedef struct EXPECTED_DIGEST {
 // (NAME.sha256: a digest alone on its line counts) and whether it is an SFV file. section is the
 // algorithm of the section header ("# SHA512 HASH") that the lines stand under, 0 before any:
 // ReadSumsText follows the headers itself.
+// named, when not NULL, takes lines that name the file by a path (and, with otherNames, lines
+// for any file) and receives the name each such line gives; with NULL only the file's own name
+// counts.
+typedef struct SUMS_NAMED {
+    size_t length;
+    char text[VERIFY_NAME_MAX + 2];
+} SUMS_NAMED;
+
 typedef struct SUMS_FORMAT {
     const char* name;
     size_t nameLength;
@@ -50,6 +66,8 @@ typedef struct SUMS_FORMAT {
     BOOL ownFile;
     BOOL sfv;
     ALG_ID section;
+    SUMS_NAMED* named;
+    BOOL otherNames;
 } SUMS_FORMAT;
 
 // One line, without its line end: TRUE with the expected digest when the line gives one for the
@@ -59,9 +77,11 @@ typedef struct SUMS_FORMAT {
 BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
 
 // A whole sums file, line by line: a UTF-8 byte-order mark, LF and CRLF line ends are taken in
-// stride. Each expected digest found (with source) goes to sink as it is read; a sink that gives
-// FALSE ends the reading. Gives how many went to the sink.
-typedef BOOL (*SUMS_SINK)(void* context, const EXPECTED_DIGEST* expected);
+// stride, and gpg --print-md's digests, grouped and wrapped over several lines, are joined. Each
+// expected digest found (with source) goes to sink as it is read, with the name its line gives
+// when it names the file otherwise than by its own name (NULL and 0 then); a sink that gives FALSE
+// ends the reading. Gives how many went to the sink.
+typedef BOOL (*SUMS_SINK)(void* context, const EXPECTED_DIGEST* expected, const char* named, size_t namedLength);
 int ReadSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, SUMS_SINK sink,
                  void* context);
 
@@ -74,6 +94,11 @@ int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int 
 // analysed file (name, nameLength as in SUMS_FORMAT).
 BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
                         EXPECTED_DIGEST* expected);
+
+// A list written in UTF-16 (with its byte-order mark, as PowerShell 5.1's ">" writes) as UTF-8
+// into out, which has room for size * 3 / 2 bytes: TRUE with its length, FALSE for a text
+// without that mark.
+BOOL DecodeUtf16Text(const BYTE* data, size_t size, BYTE* out, size_t* outSize);
 
 // Where the lines of a list file are: the whole of it, or the signed text of a clear-signed one
 // (the lines between its header and its signature). FALSE for an OpenPGP signature or message,

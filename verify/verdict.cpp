@@ -16,8 +16,9 @@
 #define CLIPBOARD_TEXT_MAX 4096
 // The verdict line and a mark's words.
 #define VERDICT_TEXT_SIZE 2048
-// A name said in the line: longer ones are cut in the middle.
+// A name said in the line, and a path that a list's line gives: longer ones are cut in the middle.
 #define NAME_SAID_MAX 40
+#define PATH_SAID_MAX 64
 // Workers that have not answered yet, from this pass and earlier ones.
 #define IN_FLIGHT_MAX 32
 
@@ -292,6 +293,7 @@ typedef struct VERDICT {
     const VERIFY_ROW* row;
     int source;
     BOOL differs;
+    const char* named;   // the name the list's line gives, when not the file's own (UTF-8), or NULL
 } VERDICT;
 
 #define VERDICT_MAX 64
@@ -309,14 +311,14 @@ static BOOL IsUnsafeInName(WCHAR c)
 static BOOL IsPlainInName(WCHAR c)
 {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
-           c == L'_' || c == L'-' || c == L'+';
+           c == L'_' || c == L'-' || c == L'+' || c == L'/';
 }
 
 // A name as the line says it. A plain one (letters, digits, ". _ - +", not too long) stands as it
 // is: it cannot look like anything but one name. Any other stands in quotation marks, with every
 // character that could end the quotation or a phrase shown as "?", and cut in the middle when
 // long, so that no name, however chosen, can write a phrase of the verdict.
-static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
+static void SayText(const WCHAR* name, WCHAR* out, size_t capacity, size_t most)
 {
     WCHAR clean[MAX_PATH];
     size_t length = 0, i, head, tail;
@@ -329,17 +331,17 @@ static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
             plain = FALSE;
     }
     memset(out, 0, capacity * sizeof(WCHAR));
-    if (plain && length <= NAME_SAID_MAX) {
+    if (plain && length <= most) {
         wcscat_s(out, capacity, clean);
         return;
     }
     wcscat_s(out, capacity, L"\x201C");
-    if (length <= NAME_SAID_MAX) {
+    if (length <= most) {
         wcscat_s(out, capacity, clean);
     } else {
         // The start and the end, never half of a UTF-16 pair.
-        head = NAME_SAID_MAX / 2;
-        tail = length - (NAME_SAID_MAX - head - 1);
+        head = most / 2;
+        tail = length - (most - head - 1);
         if (clean[head - 1] >= 0xD800 && clean[head - 1] <= 0xDBFF)
             head--;
         if (clean[tail] >= 0xDC00 && clean[tail] <= 0xDFFF)
@@ -352,6 +354,26 @@ static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
     wcscat_s(out, capacity, L"\x201D");
 }
 
+static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
+{
+    SayText(name, out, capacity, NAME_SAID_MAX);
+}
+
+// The name a list's line gives (a path, or another file's name), as the line says it: a path's
+// "/" is plain, and a path may be longer than a name before it is cut.
+static void SayNamed(const char* named, WCHAR* out, size_t capacity)
+{
+    WCHAR wide[MAX_PATH];
+    int length;
+
+    memset(wide, 0, sizeof(wide));
+    length = MultiByteToWideChar(CP_UTF8, 0, named, -1, wide, MAX_PATH);
+    if (length <= 0)
+        wcscat_s(wide, MAX_PATH, L"?");
+    wide[MAX_PATH - 1] = L'\0';
+    SayText(wide, out, capacity, PATH_SAID_MAX);
+}
+
 static void SourceName(int source, WCHAR* out, size_t capacity)
 {
     memset(out, 0, capacity * sizeof(WCHAR));
@@ -362,7 +384,8 @@ static void SourceName(int source, WCHAR* out, size_t capacity)
     SayName(g_finding->lists[source - 1].name, out, capacity);
 }
 
-static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int source, BOOL differs)
+static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int source, BOOL differs,
+                       const char* named)
 {
     int i;
 
@@ -375,6 +398,7 @@ static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int
     verdicts[*count].row = row;
     verdicts[*count].source = source;
     verdicts[*count].differs = differs;
+    verdicts[*count].named = named;
     (*count)++;
 }
 
@@ -398,8 +422,9 @@ static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
 // (of one row, or of all when row is NULL).
 static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row)
 {
-    WCHAR phrase[MAX_PATH + 64];
+    WCHAR phrase[3 * MAX_PATH];
     WCHAR source[MAX_PATH];
+    WCHAR named[MAX_PATH];
     int i;
 
     for (i = 0; i < count; i++) {
@@ -407,8 +432,13 @@ static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL
             continue;
         SourceName(verdicts[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, L"%ls %ls %ls", verdicts[i].row->name, differs ? L"differs from" : L"matches",
+        swprintf_s(phrase, 3 * MAX_PATH, L"%ls %ls %ls", verdicts[i].row->name, differs ? L"differs from" : L"matches",
                    source);
+        if (verdicts[i].named != NULL) {
+            SayNamed(verdicts[i].named, named, MAX_PATH);
+            wcscat_s(phrase, 3 * MAX_PATH, L", which names ");
+            wcscat_s(phrase, 3 * MAX_PATH, named);
+        }
         AppendPhrase(text, phrase);
     }
 }
@@ -545,7 +575,8 @@ static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
 // One expected digest against the results. A named one is compared with its row. A guessed one
 // matches a row of its length whose result it equals; when it equals none, a copied one differs
 // from each (the person copied it for this file), while a list's line is only said to match none.
-static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected)
+static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected,
+                  const char* named)
 {
     BOOL matched = FALSE, candidates = FALSE;
     int r;
@@ -557,14 +588,14 @@ static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, 
         if (!expected->guessed) {
             if (result->row->algorithm == expected->algorithm)
                 AddVerdict(set->verdicts, &set->count, result->row, expected->source,
-                           !Compares(expected, result->value, result->size));
+                           !Compares(expected, result->value, result->size), named);
             continue;
         }
         if (result->row->textLength <= 0 || (DWORD)result->row->textLength != expected->size * 2)
             continue;
         candidates = TRUE;
         if (Compares(expected, result->value, result->size)) {
-            AddVerdict(set->verdicts, &set->count, result->row, expected->source, FALSE);
+            AddVerdict(set->verdicts, &set->count, result->row, expected->source, FALSE, named);
             matched = TRUE;
         }
     }
@@ -576,7 +607,7 @@ static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, 
     }
     for (r = 0; r < resultCount; r++) {
         if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
-            AddVerdict(set->verdicts, &set->count, results[r].row, expected->source, TRUE);
+            AddVerdict(set->verdicts, &set->count, results[r].row, expected->source, TRUE, named);
     }
 }
 
@@ -589,6 +620,67 @@ static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW*
             return results[i].order;
     }
     return resultCount;
+}
+
+// The rows (by their index in results) that the expected digest may be of: its algorithm's row,
+// or every row of its length for a guessed one; which of them it equals goes in equal.
+static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected, BOOL* may,
+                   BOOL* equal)
+{
+    int r;
+
+    for (r = 0; r < resultCount; r++) {
+        const ROW_RESULT* result = &results[r];
+        may[r] = result->have && (expected->guessed ? result->row->textLength > 0 &&
+                                                          (DWORD)result->row->textLength == expected->size * 2
+                                                    : result->row->algorithm == expected->algorithm);
+        equal[r] = may[r] && Compares(expected, result->value, result->size);
+    }
+}
+
+// One list's lines for the file. Lines naming it by its own name are all that count when there
+// are any. Else the lines that name it by a path (or the one line of its own list, naming another
+// file): one counts as any line does; of several (one per language), a row has a match when one
+// of them equals its result, and a difference only when none does.
+static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const LIST_READING* list)
+{
+    BOOL matched[16], may[16], equal[16];
+    int i, r, byName = 0, byPath = 0;
+
+    for (i = 0; i < list->count; i++) {
+        if (list->expected[i].naming == NAMES_FILE)
+            byName++;
+        else
+            byPath++;
+    }
+    for (i = 0; i < list->count; i++) {
+        const char* named = list->namedAt[i] != LIST_NO_NAME ? list->names + list->namedAt[i] : NULL;
+        if (byName > 0 && list->expected[i].naming == NAMES_FILE)
+            Judge(set, results, resultCount, &list->expected[i], NULL);
+        else if (byName == 0 && byPath == 1)
+            Judge(set, results, resultCount, &list->expected[i], named);
+    }
+    if (byName > 0 || byPath <= 1)
+        return;
+    memset(matched, 0, sizeof(matched));
+    for (i = 0; i < list->count; i++) {
+        BOOL any = FALSE;
+        RowsOf(results, resultCount, &list->expected[i], may, equal);
+        for (r = 0; r < resultCount; r++) {
+            any = any || equal[r];
+            matched[r] = matched[r] || equal[r];
+        }
+        if (any)
+            Judge(set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
+    }
+    for (i = 0; i < list->count; i++) {
+        BOOL settled = FALSE;
+        RowsOf(results, resultCount, &list->expected[i], may, equal);
+        for (r = 0; r < resultCount; r++)
+            settled = settled || (may[r] && matched[r]);
+        if (!settled)
+            Judge(set, results, resultCount, &list->expected[i], NULL);
+    }
 }
 
 // One row and one source never say both: a list that gives a row a digest that differs and one
@@ -673,11 +765,10 @@ static void ShowVerdict(HWND dialog)
         results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
     if (g_haveClipboardDigest)
-        Judge(&set, results, rowCount, &g_clipboardDigest);
+        Judge(&set, results, rowCount, &g_clipboardDigest, NULL);
     for (l = 0; l < LIST_READ_MAX; l++) {
-        const LIST_READING* list = g_lists[l];
-        for (i = 0; list != NULL && i < list->count; i++)
-            Judge(&set, results, rowCount, &list->expected[i]);
+        if (g_lists[l] != NULL)
+            JudgeList(&set, results, rowCount, g_lists[l]);
     }
     SettleVerdicts(&set, results, rowCount);
 

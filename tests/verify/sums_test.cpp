@@ -221,6 +221,30 @@ TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
     }
 }
 
+// UTF-16 in either order of bytes becomes UTF-8: pairs as one character, half of a pair alone as
+// U+FFFD, a last odd byte dropped; a text without the mark is no UTF-16.
+TEST(ListText, Utf16IsDecodedToUtf8) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {std::string("\xFF\xFE" "a\0\xE9\0", 6), "a\xC3\xA9"},
+        {std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8), "a\xF0\x9F\x98\x80"},
+        {std::string("\xFF\xFE\x3D\xD8" "b\0", 6), "\xEF\xBF\xBD" "b"},
+        {std::string("\xFF\xFE" "c\0d", 5), "c"},
+    };
+    for (const auto& c : cases) {
+        std::string out(c.bytes.size() * 3 / 2 + 4, '\0');
+        size_t size = 0;
+        ASSERT_TRUE(DecodeUtf16Text(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(),
+                                    reinterpret_cast<BYTE*>(out.data()), &size));
+        EXPECT_EQ(out.substr(0, size), c.text);
+    }
+    size_t size = 0;
+    BYTE out[8];
+    EXPECT_FALSE(DecodeUtf16Text(reinterpret_cast<const BYTE*>("ab"), 2, out, &size));
+}
+
 // A CRC-32 compares as a number: the field's "0xABCD" is an SFV's "0000ABCD".
 TEST(ResultText, ReadsAsTheValueItsRowCompares) {
     const VERIFY_ROW* crc = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);

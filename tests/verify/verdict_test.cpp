@@ -462,4 +462,99 @@ TEST_F(Verdict, AListingPastItsBoundSaysSo) {
     EXPECT_EQ(line(), L"the folder has more names than were looked at");
 }
 
+// UTF-16 text with its byte-order mark, as PowerShell 5.1's ">" writes it.
+std::string utf16(const std::string& ascii, bool little) {
+    std::string out = little ? std::string("\xFF\xFE", 2) : std::string("\xFE\xFF", 2);
+    for (char c : ascii) {
+        if (little) {
+            out.push_back(c);
+            out.push_back('\0');
+        } else {
+            out.push_back('\0');
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+// The lines that name the file: by its name, by a path whose last part is its name (one such
+// line, or one of several for which exactly one matches), the one line of its own list naming
+// another file, gpg --print-md's grouped form, and lists in UTF-16.
+TEST_F(Verdict, LinesNameTheFileAsListsWriteThem) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string sha512Groups =
+        "data.bin: DDAF35A1 93617ABA CC417349 AE204131 12E6FA4E 89A97EA2 0A9EEEE6\n"
+        "          4B55D39A 2192992A 274FC1A8 36BA3C23 A3FEEBBD 454D4423 643CE80E\n"
+        "          2A9AC94F A54CA49F\n";
+    const struct {
+        const char* what;
+        std::string list;
+        std::string text;
+        const char* marks;
+        const wchar_t* line;
+    } cases[] = {
+        {"a path whose last part is the name, its only line", "SHA256SUMS",
+         kSha256 + " *target/x86_64-unknown-linux-gnu/release/data.bin\n" + kOther256 + "  other.bin\n", "---v--",
+         L"SHA-256 matches SHA256SUMS, which names target/x86_64-unknown-linux-gnu/release/data.bin"},
+        {"a path, its only line, that differs", "SHA256SUMS", kOther256 + "  release/data.bin\n", "---x--",
+         L"SHA-256 differs from SHA256SUMS, which names release/data.bin"},
+        {"several paths, one matches", "SHA256SUMS",
+         kOther256 + "  linux-x86_64/de/data.bin\n" + kSha256 + "  linux-x86_64/en-US/data.bin\n" +
+             std::string(64, 'd') + "  linux-x86_64/fr/data.bin\n",
+         "---v--", L"SHA-256 matches SHA256SUMS, which names linux-x86_64/en-US/data.bin"},
+        {"several paths, none matches", "SHA256SUMS",
+         kOther256 + "  linux-x86_64/de/data.bin\n" + std::string(64, 'd') + "  linux-x86_64/fr/data.bin\n", "---x--",
+         L"SHA-256 differs from SHA256SUMS"},
+        {"the file's own name over a path", "SHA256SUMS", kOther256 + "  old/data.bin\n" + kSha256 + "  ./data.bin\n",
+         "---v--", L"SHA-256 matches SHA256SUMS"},
+        {"a last part that only ends in the name", "SHA256SUMS", kOther256 + "  dir/xdata.bin\n", "------", L""},
+        {"the own list's one line, naming another file", "data.bin.sha256",
+         kSha256 + "  data-Snapshot20241211-Media.bin\n", "---v--",
+         L"SHA-256 matches data.bin.sha256, which names data-Snapshot20241211-Media.bin"},
+        {"the own list's one line, naming another file, differs", "data.bin.sha256",
+         kOther256 + "  data-Snapshot20241211-Media.bin\n", "---x--",
+         L"SHA-256 differs from data.bin.sha256, which names data-Snapshot20241211-Media.bin"},
+        {"the own list with two lines for other files", "data.bin.sha256",
+         kOther256 + "  a.bin\n" + kOther256 + "  b.bin\n", "------", L""},
+        {"a list of many with one line for another file", "SHA256SUMS", kOther256 + "  a.bin\n", "------", L""},
+        {"gpg --print-md SHA512, grouped over three lines", "data.bin.sha512", sha512Groups, "-----v",
+         L"SHA-512 matches data.bin.sha512"},
+        {"gpg --print-md MD5, in bytes", "data.bin.md5", "data.bin: 90 01 50 98 3C D2 4F B0  D6 96 3F 7D 28 E1 7F 72\n",
+         "-v----", L"MD5 matches data.bin.md5"},
+        {"gpg --print-md SHA1, in pairs of bytes, with CRLF", "CHECKSUMS",
+         "data.bin: A999 3E36 4706 816A BA3E  2571 7850 C26C 9CD0 D89D\r\n", "--v---", L"SHA-1 matches CHECKSUMS"},
+        {"gpg --print-md, cut short", "data.bin.sha512",
+         sha512Groups.substr(0, sha512Groups.find("          2A9A")), "------", L""},
+        {"gpg --print-md, one group too many", "data.bin.sha512", sha512Groups + "          00000000\n", "------",
+         L""},
+        {"gpg --print-md for another file", "SHA512SUMS", "other.bin: " + sha512Groups.substr(10), "------", L""},
+        {"UTF-16LE", "SHA256SUMS", utf16(kSha256 + "  data.bin\r\n", true), "---v--", L"SHA-256 matches SHA256SUMS"},
+        {"UTF-16BE", "SHA256SUMS", utf16(kOther256 + "  data.bin\n", false), "---x--",
+         L"SHA-256 differs from SHA256SUMS"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write(c.list, c.text);
+        analyse(own);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        std::remove(path.c_str());
+    }
+}
+
+// Lines are compared as they are read: however many a list gives for the file, none is dropped.
+TEST_F(Verdict, NoLineOfAListIsDroppedForWantOfRoom) {
+    const std::string own = dir.write("data.bin", "abc");
+    std::string text;
+    for (int i = 0; i < 100; ++i) {
+        char digest[33];
+        std::snprintf(digest, sizeof(digest), "%032x", i);
+        text += "MD5 (data.bin) = " + std::string(digest) + "\n";
+    }
+    dir.write("CHECKSUMS", text + "SHA256 (data.bin) = " + kSha256 + "\n");
+    analyse(own);
+    EXPECT_EQ(marks(), "-x-v--");
+    EXPECT_EQ(line(), L"MD5 differs from CHECKSUMS; SHA-256 matches CHECKSUMS");
+}
+
 }  // namespace
