@@ -682,40 +682,465 @@ static BOOL IsSpace(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
 }
 
-BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
-                        EXPECTED_DIGEST* expected)
+// ---- Copied text: what people copy from download pages, terminals and tools
+
+// The digests of copied text as they are gathered: one for each length, and what the text says
+// of the files it is about.
+typedef struct COPIED {
+    const char* name;
+    size_t nameLength;
+    EXPECTED_DIGEST* out;
+    int capacity;
+    int count;
+    BOOL conflict;       // two different values of one length
+    BOOL mentionsThis;   // the text names the analysed file
+    BOOL mentionsOther;  // the text names some other file
+} COPIED;
+
+static void AddCopied(COPIED* copied, const EXPECTED_DIGEST* expected)
+{
+    int i;
+
+    for (i = 0; i < copied->count; i++) {
+        EXPECTED_DIGEST* kept = &copied->out[i];
+        if (kept->size != expected->size)
+            continue;
+        if (memcmp(kept->value, expected->value, kept->size) != 0) {
+            copied->conflict = TRUE;
+            return;
+        }
+        if (kept->guessed && !expected->guessed)
+            *kept = *expected;  // a label elsewhere in the text names it
+        else if (!kept->guessed && !expected->guessed && kept->algorithm != expected->algorithm)
+            copied->conflict = TRUE;
+        return;
+    }
+    if (copied->count < copied->capacity)
+        copied->out[copied->count++] = *expected;
+}
+
+static BOOL EqualsIgnoringCase(const char* a, size_t length, const char* b)
+{
+    size_t i;
+
+    if (strlen(b) != length)
+        return FALSE;
+    for (i = 0; i < length; i++) {
+        if (UpperAscii(a[i]) != UpperAscii(b[i]))
+            return FALSE;
+    }
+    return TRUE;
+}
+
+// The algorithm a word of copied text names ("SHA256", "sha-256", "CRC32"), VERIFY_ALG_UNSHOWN
+// for a digest that no row computes, 0 for any other word.
+static ALG_ID AlgorithmOfWord(const char* word, size_t length)
+{
+    static const char* const unshown[] = {"SHA224", "SHA-224", "SHA3", "BLAKE", "SHA512/", "SHA-512/", "XXH",
+                                          "RIPEMD", "WHIRLPOOL", "SM3", "B2"};
+    ALG_ID algorithm;
+    size_t i, k;
+
+    if (length == 0)
+        return 0;
+    for (i = 0; i < length; i++) {
+        if (!IsTagChar(word[i]))
+            return 0;
+    }
+    algorithm = AlgorithmOfTag(word, length);
+    if (algorithm != 0)
+        return algorithm;
+    for (i = 0; i < sizeof(unshown) / sizeof(unshown[0]); i++) {
+        size_t prefix = strlen(unshown[i]);
+        if (length < prefix)
+            continue;
+        for (k = 0; k < prefix && UpperAscii(word[k]) == unshown[i][k]; k++) {
+        }
+        if (k == prefix && (prefix > 2 || length == prefix || IsHex(word[prefix]) || word[prefix] == 'b'))
+            return VERIFY_ALG_UNSHOWN;
+    }
+    return 0;
+}
+
+// The name is the analysed file's, alone or as the last part of a path.
+static BOOL IsTheName(const COPIED* copied, const char* token, size_t length)
+{
+    if (copied->nameLength == 0 || length < copied->nameLength)
+        return FALSE;
+    if (memcmp(token + length - copied->nameLength, copied->name, copied->nameLength) != 0)
+        return FALSE;
+    return length == copied->nameLength || token[length - copied->nameLength - 1] == '/' ||
+           token[length - copied->nameLength - 1] == '\\';
+}
+
+static void Mention(COPIED* copied, const char* token, size_t length)
+{
+    if (IsTheName(copied, token, length))
+        copied->mentionsThis = TRUE;
+    else
+        copied->mentionsOther = TRUE;
+}
+
+// A name that runs to the end of a line, without the colon after it.
+static void MentionText(COPIED* copied, const char* text, size_t length)
+{
+    while (length > 0 && (IsBlank(text[length - 1]) || text[length - 1] == ':'))
+        length--;
+    if (length > 0)
+        Mention(copied, text, length);
+}
+
+static BOOL AllHex(const char* text, size_t length)
+{
+    size_t i;
+
+    for (i = 0; i < length; i++) {
+        if (!IsHex(text[i]))
+            return FALSE;
+    }
+    return length > 0;
+}
+
+// One value of copied text, named by its algorithm (held to its length) or guessed from a length
+// that some row has; a CRC-32 only with its label.
+static void AddCopiedValue(COPIED* copied, ALG_ID label, const char* hex, size_t length)
 {
     SUMS_FORMAT format;
-    size_t start = 0, end = length, i;
-    BOOL allHex = TRUE;
+    EXPECTED_DIGEST expected;
+
+    if (label == VERIFY_ALG_UNSHOWN)
+        return;
+    memset(&format, 0, sizeof(format));
+    if (label == VERIFY_ALG_CRC32) {
+        memset(&expected, 0, sizeof(expected));
+        expected.algorithm = VERIFY_ALG_CRC32;
+        if (DecodeCrc(hex, length, &expected))
+            AddCopied(copied, &expected);
+        return;
+    }
+    if (ResolveDigest(&format, label, hex, length, &expected))
+        AddCopied(copied, &expected);
+}
+
+static BOOL IsBase64(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+}
+
+static int Base64Value(char c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return c - 'A';
+    if (c >= 'a' && c <= 'z')
+        return c - 'a' + 26;
+    if (c >= '0' && c <= '9')
+        return c - '0' + 52;
+    return c == '+' ? 62 : 63;
+}
+
+// An SRI value ("sha384-<base64>"), as a page's <script integrity> gives it.
+static BOOL TakeSri(COPIED* copied, const char* token, size_t length)
+{
+    static const struct {
+        const char* prefix;
+        ALG_ID algorithm;
+    } kinds[] = {{"sha256-", CALG_SHA_256}, {"sha384-", CALG_SHA_384}, {"sha512-", CALG_SHA_512}};
+    size_t k, i;
+
+    for (k = 0; k < sizeof(kinds) / sizeof(kinds[0]); k++) {
+        const size_t prefix = strlen(kinds[k].prefix);
+        const VERIFY_ROW* row = FindVerifyRowByAlgorithm(kinds[k].algorithm);
+        EXPECTED_DIGEST expected;
+        DWORD bits = 0, got = 0;
+        size_t end = length;
+        if (row == NULL || length <= prefix || !EqualsIgnoringCase(token, prefix, kinds[k].prefix))
+            continue;
+        while (end > prefix && token[end - 1] == '=')
+            end--;
+        memset(&expected, 0, sizeof(expected));
+        expected.algorithm = kinds[k].algorithm;
+        for (i = prefix; i < end; i++) {
+            if (!IsBase64(token[i]) || expected.size >= VERIFY_DIGEST_MAX)
+                return FALSE;
+            bits = (bits << 6) | (DWORD)Base64Value(token[i]);
+            got += 6;
+            if (got >= 8) {
+                got -= 8;
+                expected.value[expected.size++] = (BYTE)(bits >> got);
+            }
+        }
+        if (expected.size * 2 != (DWORD)row->textLength)
+            return FALSE;
+        AddCopied(copied, &expected);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// "ALG:HEX", "ALG=HEX" and "--hash=ALG:HEX" (pip), as GitHub's release pages and tools write them.
+static BOOL TakePrefixed(COPIED* copied, const char* token, size_t length)
+{
+    size_t split;
+
+    if (length > 7 && memcmp(token, "--hash=", 7) == 0) {
+        token += 7;
+        length -= 7;
+    }
+    for (split = 1; split + 1 < length; split++) {
+        ALG_ID algorithm;
+        if (token[split] != ':' && token[split] != '=')
+            continue;
+        algorithm = AlgorithmOfWord(token, split);
+        if (algorithm == 0 || !AllHex(token + split + 1, length - split - 1))
+            return FALSE;
+        AddCopiedValue(copied, algorithm, token + split + 1, length - split - 1);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// A line of copied text that is a sums line (GNU's "HEX  NAME", BSD's "TAG (NAME) = HEX"): which
+// file it names, so that a line for another file is never taken for this one.
+static void MentionOfSumsLine(COPIED* copied, const char* line, size_t length)
+{
+    size_t j = 0, last;
+
+    while (j < length && IsHex(line[j]))
+        j++;
+    if (j >= 32 && j < length && IsBlank(line[j])) {
+        size_t name = j;
+        while (name < length && (IsBlank(line[name]) || line[name] == '*'))
+            name++;
+        // 7-Zip's rows give a size between the digest and the name, and its total row a size alone.
+        last = name;
+        while (last < length && line[last] >= '0' && line[last] <= '9')
+            last++;
+        if (last == length)
+            return;
+        if (last > name && IsBlank(line[last])) {
+            while (last < length && IsBlank(line[last]))
+                last++;
+        } else {
+            last = name;
+        }
+        if (name == length)
+            return;
+        if (IsTheName(copied, line + name, length - name) || IsTheName(copied, line + last, length - last))
+            copied->mentionsThis = TRUE;
+        else
+            copied->mentionsOther = TRUE;
+        return;
+    }
+    for (j = 0; j < length && IsTagChar(line[j]); j++) {
+    }
+    if (j > 0 && AlgorithmOfWord(line, j) != 0) {
+        const char* open;
+        const char* close;
+        if (j < length && line[j] == ' ')
+            j++;
+        if (j >= length || line[j] != '(')
+            return;
+        open = line + j + 1;
+        close = line + length;
+        while (close > open && close[-1] != ')')
+            close--;
+        if (close > open)
+            Mention(copied, open, (size_t)(close - 1 - open));
+    }
+}
+
+static BOOL AddCopiedLine(void* context, const EXPECTED_DIGEST* expected, const char* named, size_t namedLength)
+{
+    (void)named;
+    (void)namedLength;
+    AddCopied((COPIED*)context, expected);
+    return TRUE;
+}
+
+// The lines joined, with a blank or with nothing between them, as one sums line for the file.
+static void TakeJoinedLine(COPIED* copied, const char* joined, size_t length, BOOL blanks)
+{
+    char line[VERIFY_NAME_MAX + 4 * VERIFY_DIGEST_MAX];
+    size_t i, n = 0;
+    SUMS_FORMAT format;
+    EXPECTED_DIGEST sums;
+
+    for (i = 0; i < length && n < sizeof(line); i++) {
+        if (joined[i] == '\n') {
+            if (blanks)
+                line[n++] = ' ';
+            continue;
+        }
+        line[n++] = joined[i];
+    }
+    memset(&format, 0, sizeof(format));
+    format.name = copied->name;
+    format.nameLength = copied->nameLength;
+    if (copied->nameLength > 0 && ParseSumsLine(&format, line, n, &sums)) {
+        copied->mentionsThis = TRUE;
+        AddCopied(copied, &sums);
+    }
+}
+
+int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_t length, EXPECTED_DIGEST* out,
+                    int capacity)
+{
+    COPIED copied;
+    size_t start = 0, end = length, at;
+    int lines = 0;
+    ALG_ID label = 0;
+    BOOL nameNext = FALSE;
+    char joined[VERIFY_NAME_MAX + 4 * VERIFY_DIGEST_MAX];
+    size_t joinedLength = 0;
+    BOOL joinable = TRUE;
 
     while (start < end && IsSpace(text[start]))
         start++;
     while (end > start && IsSpace(text[end - 1]))
         end--;
-    if (start == end)
-        return FALSE;
-    for (i = start; i < end; i++) {
-        if (text[i] == '\n' || text[i] == '\r')
-            return FALSE;  // more than one line
-        if (!IsHex(text[i]))
-            allHex = FALSE;
+    if (start == end || capacity <= 0)
+        return 0;
+    memset(&copied, 0, sizeof(copied));
+    copied.name = name;
+    copied.nameLength = nameLength;
+    copied.out = out;
+    copied.capacity = capacity;
+    // Sums lines naming the file, gpg --print-md's over several lines among them.
+    if (nameLength > 0) {
+        SUMS_FORMAT format;
+        memset(&format, 0, sizeof(format));
+        format.name = name;
+        format.nameLength = nameLength;
+        if (ReadSumsText(&format, (const BYTE*)text + start, end - start, 0, AddCopiedLine, &copied) > 0)
+            copied.mentionsThis = TRUE;
     }
-    text += start;
-    length = end - start;
 
-    memset(&format, 0, sizeof(format));
-    format.name = name;
-    format.nameLength = nameLength;
-    if (length >= 3 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-        memset(expected, 0, sizeof(*expected));
-        expected->algorithm = VERIFY_ALG_CRC32;
-        if (DecodeCrc(text + 2, length - 2, expected))
-            return TRUE;
+    for (at = start; at < end;) {
+        const char* lineEnd = (const char*)memchr(text + at, '\n', end - at);
+        size_t lineLength = lineEnd != NULL ? (size_t)(lineEnd - (text + at)) : end - at;
+        const char* line = text + at;
+        size_t i = 0, trimmed = lineLength;
+        EXPECTED_DIGEST sums;
+        SUMS_FORMAT format;
+        const char* previous = NULL;
+        size_t previousLength = 0;
+
+        at += lineLength + 1;
+        while (trimmed > 0 && IsSpace(line[trimmed - 1]))
+            trimmed--;
+        while (i < trimmed && IsBlank(line[i]))
+            i++;
+        if (i == trimmed)
+            continue;
+        if (++lines > COPIED_LINES_MAX)
+            return 0;
+        if (nameNext) {
+            // The line after "Filename:" is the name, whole.
+            MentionText(&copied, line + i, trimmed - i);
+            nameNext = FALSE;
+            continue;
+        }
+        // The line as it stands, for the line that a mail reader may have wrapped.
+        if (joinedLength + (trimmed - i) + 1 < sizeof(joined)) {
+            if (joinedLength > 0)
+                joined[joinedLength++] = '\n';
+            memcpy(joined + joinedLength, line + i, trimmed - i);
+            joinedLength += trimmed - i;
+        } else {
+            joinable = FALSE;
+        }
+
+        // A sums line for the file (its own name or a path to it) gives its digest as a list's would.
+        memset(&format, 0, sizeof(format));
+        format.name = name;
+        format.nameLength = nameLength;
+        if (nameLength > 0 && ParseSumsLine(&format, line + i, trimmed - i, &sums)) {
+            copied.mentionsThis = TRUE;
+            AddCopied(&copied, &sums);
+            label = 0;
+            continue;
+        }
+        MentionOfSumsLine(&copied, line + i, trimmed - i);
+
+        while (i < trimmed) {
+            const char* token = line + i;
+            size_t tokenLength = 0, word;
+            ALG_ID algorithm;
+            while (i + tokenLength < trimmed && !IsBlank(token[tokenLength]))
+                tokenLength++;
+            i += tokenLength;
+            while (i < trimmed && IsBlank(line[i]))
+                i++;
+            word = tokenLength;
+            while (word > 0 && (token[word - 1] == ':' || token[word - 1] == ',' || token[word - 1] == ';'))
+                word--;
+
+            if (nameNext || memchr(token, '\\', word) != NULL) {
+                // A name runs to the line's end (it may hold blanks): after "hash of", "Path :",
+                // or a Windows path, as Get-FileHash gives it.
+                MentionText(&copied, token, (size_t)(line + trimmed - token));
+                nameNext = FALSE;
+                break;
+            } else if (TakePrefixed(&copied, token, tokenLength) || TakeSri(&copied, token, tokenLength)) {
+                label = 0;
+            } else if ((algorithm = AlgorithmOfWord(token, word)) != 0) {
+                label = algorithm;
+            } else if (word > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X') && AllHex(token + 2, word - 2)) {
+                AddCopiedValue(&copied, VERIFY_ALG_CRC32, token + 2, word - 2);
+                label = 0;
+            } else if (AllHex(token, word)) {
+                // A run of hex groups of one width (bytes, pairs of bytes or eight digits) is one
+                // value when together they are as long as a digest.
+                char hex[VERIFY_DIGEST_MAX * 2];
+                size_t digits = 0;
+                if (word <= sizeof(hex)) {
+                    memcpy(hex, token, word);
+                    digits = word;
+                }
+                if (word == 2 || word == 4 || word == 8) {
+                    while (i < trimmed) {
+                        size_t next = 0;
+                        while (i + next < trimmed && !IsBlank(line[i + next]))
+                            next++;
+                        if (next != word || !AllHex(line + i, next) || digits + next > sizeof(hex))
+                            break;
+                        memcpy(hex + digits, line + i, next);
+                        digits += next;
+                        i += next;
+                        while (i < trimmed && IsBlank(line[i]))
+                            i++;
+                    }
+                }
+                if (digits > 0 && (IsDigestLength(digits) || (label == VERIFY_ALG_CRC32 && digits <= 8))) {
+                    AddCopiedValue(&copied, label, hex, digits);
+                    label = 0;
+                }
+            } else if ((EqualsIgnoringCase(token, word, "of") && previous != NULL &&
+                        EqualsIgnoringCase(previous, previousLength, "hash")) ||
+                       (word < tokenLength &&
+                        (EqualsIgnoringCase(token, word, "filename") || EqualsIgnoringCase(token, word, "file") ||
+                         EqualsIgnoringCase(token, word, "name") || EqualsIgnoringCase(token, word, "path")))) {
+                nameNext = TRUE;  // certutil's "hash of NAME:", "Filename: NAME", "Path : NAME"
+            } else if (word == 0 && previous != NULL &&
+                       (EqualsIgnoringCase(previous, previousLength, "path") ||
+                        EqualsIgnoringCase(previous, previousLength, "name"))) {
+                nameNext = TRUE;
+            } else if (IsTheName(&copied, token, word)) {
+                copied.mentionsThis = TRUE;
+            }
+            previous = token;
+            previousLength = word;
+        }
     }
-    if (allHex)
-        return ResolveDigest(&format, 0, text, length, expected);
-    return ParseSumsLine(&format, text, length, expected);
+    // A BSD or GNU line that a mail reader wrapped: its parts joined give the line.
+    if (copied.count == 0 && lines > 1 && joinable) {
+        TakeJoinedLine(&copied, joined, joinedLength, TRUE);
+        if (copied.count == 0)
+            TakeJoinedLine(&copied, joined, joinedLength, FALSE);
+    }
+    if (copied.conflict || (copied.mentionsOther && !copied.mentionsThis))
+        return 0;
+    return copied.count;
 }
 
 BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWORD* size)

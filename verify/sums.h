@@ -89,11 +89,22 @@ int ReadSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int s
 int ParseSumsText(const SUMS_FORMAT* format, const BYTE* data, size_t size, int source, EXPECTED_DIGEST* out,
                   int capacity);
 
-// The clipboard's text, without the white space around it: one hexadecimal digest of a result's
-// length, a CRC-32 as the field writes it ("0x" and 1 to 8 digits), or one sums line naming the
-// analysed file (name, nameLength as in SUMS_FORMAT).
-BOOL ParseClipboardText(const char* name, size_t nameLength, const char* text, size_t length,
-                        EXPECTED_DIGEST* expected);
+// Copied text (the clipboard's), as people copy it from download pages, terminals and tools: at
+// most COPIED_LINES_MAX lines that are not blank, giving at most one value of each digest length
+// (a page may give SHA-256 and SHA-512 together). A value is a hexadecimal digest, alone or in
+// groups of one width (bytes, or eight digits) that together make one digest's length; after a
+// label ("SHA256:", "SHA-256", "SHA256 for data:", certutil's "SHA256 hash of NAME:",
+// Get-FileHash's table or row), a prefix ("sha256:", "SHA256=", "--hash=sha256:") or as an SRI
+// value ("sha384-<base64>") it is of that algorithm and held to its length; else it is guessed
+// from its length. A CRC-32 is "0x" and 1 to 8 digits, or digits after a CRC32 label. Sums lines
+// naming the file (wrapped over lines too) count as a list's would. A text with two different
+// values of one length, or that names another file and not this one, gives nothing. Stores at
+// most capacity digests and gives how many; name and nameLength are the analysed file's name as
+// in SUMS_FORMAT.
+#define COPIED_LINES_MAX 10
+#define COPIED_MAX 8
+int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_t length, EXPECTED_DIGEST* out,
+                    int capacity);
 
 // A list written in UTF-16 (with its byte-order mark, as PowerShell 5.1's ">" writes) as UTF-8
 // into out, which has room for size * 3 / 2 bytes: TRUE with its length, FALSE for a text

@@ -40,8 +40,8 @@ static BOOL g_folderSilent;                  // an earlier pass's listing of the
 static WCHAR g_folder[MAX_PATH];             // this pass's folder and file name
 static WCHAR g_name[MAX_PATH];
 static int g_readsPending;
-static EXPECTED_DIGEST g_clipboardDigest;
-static BOOL g_haveClipboardDigest;
+static EXPECTED_DIGEST g_clipboardDigests[COPIED_MAX];
+static int g_clipboardCount;
 static BOOL g_passRunning;
 static HICON g_matchIcon;
 static HICON g_differIcon;
@@ -264,7 +264,7 @@ static void ReadClipboardDigest(HWND dialog)
     BOOL haveText = FALSE;
     HANDLE data;
 
-    g_haveClipboardDigest = FALSE;
+    g_clipboardCount = 0;
     if (g_name[0] == L'\0' || !ToUtf8(g_name, (int)wcslen(g_name), name, VERIFY_NAME_MAX, &nameLength))
         nameLength = 0;
     if (ClipboardIsOurs() || !OpenClipboard(dialog))
@@ -284,7 +284,7 @@ static void ReadClipboardDigest(HWND dialog)
     }
     CloseClipboard();
     if (haveText)
-        g_haveClipboardDigest = ParseClipboardText(name, nameLength, utf8, utf8Length, &g_clipboardDigest);
+        g_clipboardCount = ParseCopiedText(name, nameLength, utf8, utf8Length, g_clipboardDigests, COPIED_MAX);
 }
 
 // ---- The marks and the line
@@ -764,8 +764,8 @@ static void ShowVerdict(HWND dialog)
         results[r].order = r;
         results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
-    if (g_haveClipboardDigest)
-        Judge(&set, results, rowCount, &g_clipboardDigest, NULL);
+    for (i = 0; i < g_clipboardCount; i++)
+        Judge(&set, results, rowCount, &g_clipboardDigests[i], NULL);
     for (l = 0; l < LIST_READ_MAX; l++) {
         if (g_lists[l] != NULL)
             JudgeList(&set, results, rowCount, g_lists[l]);
@@ -813,7 +813,7 @@ void VerifyAfterPass(HWND dialog, int outcome)
     // hand over is for a file the fields no longer show.
     g_generation++;
     FreeLists();
-    g_haveClipboardDigest = FALSE;
+    g_clipboardCount = 0;
     g_folder[0] = L'\0';
     g_name[0] = L'\0';
     if (outcome == PASS_ENDED_FAILED) {

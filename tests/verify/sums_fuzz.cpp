@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     // The clipboard's text, whose own name may be anything the bytes begin with.
-    ParseClipboardText(name, sizeof(name) - 1, reinterpret_cast<const char*>(data), size, &expected[0]);
+    ParseCopiedText(name, sizeof(name) - 1, reinterpret_cast<const char*>(data), size, expected, 8);
     if (size > 0) {
         const size_t split = data[0] % (size + 1);
-        ParseClipboardText(reinterpret_cast<const char*>(data), split, reinterpret_cast<const char*>(data) + split,
-                           size - split, &expected[0]);
+        ParseCopiedText(reinterpret_cast<const char*>(data), split, reinterpret_cast<const char*>(data) + split,
+                        size - split, expected, 8);
     }
     return 0;
 }

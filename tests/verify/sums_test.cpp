@@ -184,40 +184,116 @@ TEST(SumsReader, GarbageAndBinaryBytesGiveNothing) {
     }
 }
 
-TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
+// "ALG:hex" for each expected digest, in the order the text gives them; "?:hex" for a guessed one.
+std::string copiedOf(const std::string& text, const std::string& name = kName) {
+    EXPECTED_DIGEST found[COPIED_MAX];
+    std::memset(found, 0, sizeof(found));
+    const int count = ParseCopiedText(name.c_str(), name.size(), text.data(), text.size(), found, COPIED_MAX);
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        const EXPECTED_DIGEST& e = found[i];
+        const char* alg = e.guessed                          ? "?"
+                          : e.algorithm == CALG_MD5          ? "MD5"
+                          : e.algorithm == CALG_SHA1         ? "SHA1"
+                          : e.algorithm == CALG_SHA_256      ? "SHA256"
+                          : e.algorithm == CALG_SHA_384      ? "SHA384"
+                          : e.algorithm == CALG_SHA_512      ? "SHA512"
+                          : e.algorithm == VERIFY_ALG_CRC32  ? "CRC32"
+                                                             : "other";
+        out += (out.empty() ? "" : " ") + std::string(alg) + ":" + hexOf(e);
+    }
+    return out;
+}
+
+// Each form people copy a digest in, and each text that must give nothing.
+TEST(CopiedText, TakesTheFormsPeopleCopyAndNothingElse) {
+    const std::string sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+    const std::string sha384 =
+        "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
+    auto spaced = [](const std::string& hex, size_t width) {
+        std::string out;
+        for (size_t i = 0; i < hex.size(); i += width) out += (i ? " " : "") + upper(hex.substr(i, width));
+        return out;
+    };
+    const std::string g = "?:" + kSha256, named = "SHA256:" + kSha256;
     const struct {
         const char* what;
         std::string text;
-        ALG_ID algorithm;
-        std::string value;
+        std::string expected;  // "" for nothing
     } cases[] = {
-        {"a digest", kSha256, kGuessed, kSha256},
-        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", kGuessed, kSha256},
-        {"an MD5", kMd5, kGuessed, kMd5},
-        {"a CRC-32 as the field writes it", "0x352441C2", VERIFY_ALG_CRC32, "352441c2"},
-        {"a short CRC-32, lower case", "0xabcd", VERIFY_ALG_CRC32, "0000abcd"},
-        {"a CRC-32 of nine digits", "0x0352441C2", 0, ""},
-        {"eight digits without 0x", "352441C2", 0, ""},
-        {"a length no result has", std::string(63, 'a'), 0, ""},
-        {"a GNU line naming the file", kSha256 + "  " + kName, kGuessed, kSha256},
-        {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", CALG_MD5, kMd5},
-        {"a line naming another file", kSha256 + "  other.txt", 0, ""},
-        {"two lines", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName, 0, ""},
-        {"a digest and a word", kSha256 + " ok", 0, ""},
-        {"a digest alone is no own sums file", kSha256 + "\n", kGuessed, kSha256},
-        {"nothing but white space", " \n\t ", 0, ""},
+        // A digest alone, and the CRC-32 as the field writes it.
+        {"a digest", kSha256, g},
+        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", g},
+        {"an MD5", kMd5, "?:" + kMd5},
+        {"a CRC-32 as the field writes it", "0x352441C2", "CRC32:352441c2"},
+        {"a short CRC-32, lower case", "0xabcd", "CRC32:0000abcd"},
+        {"a CRC-32 of nine digits", "0x0352441C2", ""},
+        {"a bare 8-digit text", "352441C2", ""},
+        {"a length no result has", std::string(63, 'a'), ""},
+        // Sums lines.
+        {"a GNU line naming the file", kSha256 + "  " + kName, g},
+        {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", "MD5:" + kMd5},
+        {"a line naming another file", kSha256 + "  other.txt", ""},
+        {"two lines naming the file, two lengths", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName,
+         g + " ?:" + kMd5},
+        {"a digest and a word after it", kSha256 + " ok", ""},
+        {"a BSD line wrapped by a mail reader", "SHA256 (" + kName + ") =\n  " + kSha256, named},
+        {"a BSD line wrapped inside its digest", "SHA256 (" + kName + ") = " + kSha256.substr(0, 40) + "\n" +
+                                                       kSha256.substr(40),
+         named},
+        {"gpg --print-md", kName + ": " + spaced(kSha256, 8).substr(0, 62) + "\n               " +
+                               spaced(kSha256, 8).substr(63), named.substr(0, 0) + g},
+        // Prefixes and SRI.
+        {"GitHub's sha256:", "sha256:" + kSha256, named},
+        {"sha512:", "sha512:" + kSha512, "SHA512:" + kSha512},
+        {"pip's --hash=", "--hash=sha256:" + kSha256, named},
+        {"SHA256=", "SHA256=" + upper(kSha256), named},
+        {"a prefix held to its length", "sha256:" + kMd5, ""},
+        {"a prefix of a digest no row computes", "sha3-256:" + kSha256, ""},
+        {"SRI", "sha384-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", "SHA384:" + sha384},
+        {"SRI of the wrong length", "sha256-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", ""},
+        // Labels.
+        {"a label, a triple-click's blank line", "SHA256: " + kSha256 + "\n\n", named},
+        {"SHA-256 and a colon", "SHA-256: " + kSha256, named},
+        {"SHA-256 without one", "SHA-256 " + kSha256, named},
+        {"a label of a digest no row computes", "SHA3-256: " + kSha256, ""},
+        {"a label held to its length", "SHA256: " + sha1, ""},
+        {"7-Zip's line", "SHA256 for data:   " + upper(kSha256), named},
+        {"7-Zip's CRC-32", "CRC32  for data:    352441C2", "CRC32:352441c2"},
+        {"7-Zip's whole output",
+         "7-Zip 23.01 (x64) : Copyright (c) 1999-2023 Igor Pavlov : 2023-06-20\n\nScanning\n1 file, 3 bytes (1 KiB)\n\n"
+         "SHA256                                                                Size  Name\n"
+         "---------------------------------------------------------------- ------------  ------------\n" +
+             kSha256 + "            3  " + kName + "\n" +
+             "---------------------------------------------------------------- ------------  ------------\n" +
+             kSha256 + "            3\n\nSize: 3\n\nSHA256 for data:   " + kSha256 + "\n",
+         named},
+        {"certutil", "SHA256 hash of " + kName + ":\n" + kSha256 + "\nCertUtil: -hashfile command completed successfully.",
+         named},
+        {"older certutil, bytes apart", "SHA256 hash of C:\\Users\\me\\" + kName + ":\n" + spaced(kSha256, 2) +
+                                           "\nCertUtil: -hashfile command completed successfully.",
+         named},
+        {"certutil for another file", "SHA256 hash of other.bin:\n" + kSha256 + "\nCertUtil: -hashfile command completed successfully.",
+         ""},
+        {"Get-FileHash's table", "\nAlgorithm       Hash                                                                   Path\n"
+                                  "---------       ----                                                                   ----\n"
+                                  "SHA256          " + upper(kSha256) + "       C:\\Users\\me\\" + kName + "\n\n",
+         named},
+        {"Get-FileHash's row for another file", "SHA256          " + upper(kSha256) + "       C:\\Users\\me\\other.bin", ""},
+        {"Get-FileHash as a list", "Algorithm : SHA256\nHash      : " + upper(kSha256) + "\nPath      : C:\\x\\" + kName,
+         named},
+        {"a release-notes block", "Filename:\n" + kName + "\nSHA256 Hash:\n" + kSha256, named},
+        {"a release-notes block for another file", "Filename:\nother.iso\nSHA256 Hash:\n" + kSha256, ""},
+        {"a page that gives two digests", "SHA256: " + kSha256 + "\nSHA512: " + kSha512, named + " SHA512:" + kSha512},
+        // What gives nothing.
+        {"two different digests of one length", kSha256 + "\n" + std::string(64, 'e'), ""},
+        {"more than ten lines", std::string(11, 'x') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n" + kSha256, ""},
+        {"nothing but white space", " \n\t ", ""},
+        {"eight digits after a label of another length", "SHA256: 352441C2", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECTED_DIGEST e;
-        std::memset(&e, 0, sizeof(e));
-        const BOOL got = ParseClipboardText(kName.c_str(), kName.size(), c.text.data(), c.text.size(), &e);
-        EXPECT_EQ(got != FALSE, c.algorithm != 0);
-        if (got && c.algorithm != 0) {
-            EXPECT_EQ(e.guessed != FALSE, c.algorithm == kGuessed);
-            EXPECT_EQ(e.algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
-            EXPECT_EQ(hexOf(e), c.value);
-        }
+        EXPECT_EQ(copiedOf(c.text), c.expected);
     }
 }
 

@@ -139,6 +139,11 @@ TEST_F(Verdict, MarksTheRowsAndSaysWhereTheExpectedDigestCameFrom) {
          L"MD5 differs from MD5SUMS; CRC-32 matches \x201C" L"data file.txt.sfv\x201D; SHA-1 matches the clipboard"},
         {"a sums file for another file only", nullptr, {{"SHA256SUMS", kSha256 + "  other.txt\n"}}, "------", L""},
         {"our own copy on the clipboard", "<copy>", {}, "------", L""},
+        {"GitHub's sha256: copy", "sha256:ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad", {},
+         "---v--", L"SHA-256 matches the clipboard"},
+        {"a labelled copy with its blank line, and MD5 beside it",
+         "SHA-256: ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad\nMD5: 00000000000000000000000000000000\n\n",
+         {}, "-x-v--", L"MD5 differs from the clipboard; SHA-256 matches the clipboard"},
         {"a copied token of no result's length", "ghp_0123456789abcdef", {}, "------", L""},
     };
     for (const auto& c : cases) {
