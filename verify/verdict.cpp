@@ -774,11 +774,21 @@ static void ShowVerdict(HWND dialog)
 
     for (r = 0; r < rowCount; r++) {
         BOOL any = FALSE, differs = FALSE;
+        int best = 0;
+        // Of the lists that give the row a digest, the best ranked one decides its mark (an older
+        // release's list beside the file may name the same asset); the line says every one.
         for (i = 0; i < set.count; i++) {
-            if (set.verdicts[i].row == rows[r]) {
-                any = TRUE;
-                differs = differs || set.verdicts[i].differs;
-            }
+            const VERDICT* verdict = &set.verdicts[i];
+            if (verdict->row == rows[r] && verdict->source != SOURCE_CLIPBOARD && (best == 0 || verdict->source < best))
+                best = verdict->source;
+        }
+        for (i = 0; i < set.count; i++) {
+            const VERDICT* verdict = &set.verdicts[i];
+            if (verdict->row != rows[r])
+                continue;
+            any = TRUE;
+            if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
+                differs = differs || verdict->differs;
         }
         memset(words, 0, sizeof(words));
         AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r]);

@@ -562,4 +562,26 @@ TEST_F(Verdict, NoLineOfAListIsDroppedForWantOfRoom) {
     EXPECT_EQ(line(), L"MD5 differs from CHECKSUMS; SHA-256 matches CHECKSUMS");
 }
 
+// Two lists that disagree about one row: the better ranked one decides the mark, and the line
+// says both.
+TEST_F(Verdict, TheBetterRankedOfTwoDisagreeingListsDecidesTheMark) {
+    const std::string own = dir.write("mytool_linux_amd64.tar.gz", "abc");
+    const std::string newer = dir.write("mytool_1.4.0_SHA256SUMS", kSha256 + "  mytool_linux_amd64.tar.gz\n");
+    const std::string older = dir.write("mytool_1.3.0_SHA256SUMS", kOther256 + "  mytool_linux_amd64.tar.gz\n");
+    setWritten(newer, 200);
+    setWritten(older, 100);
+    analyse(own);
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(), L"SHA-256 differs from mytool_1.3.0_SHA256SUMS; SHA-256 matches mytool_1.4.0_SHA256SUMS");
+
+    // The newer list differs: the cross.
+    dir.write("mytool_1.4.0_SHA256SUMS", kOther256 + "  mytool_linux_amd64.tar.gz\n");
+    dir.write("mytool_1.3.0_SHA256SUMS", kSha256 + "  mytool_linux_amd64.tar.gz\n");
+    setWritten(newer, 200);
+    setWritten(older, 100);
+    analyse(own);
+    EXPECT_EQ(marks(), "---x--");
+    EXPECT_EQ(line(), L"SHA-256 differs from mytool_1.4.0_SHA256SUMS; SHA-256 matches mytool_1.3.0_SHA256SUMS");
+}
+
 }  // namespace
