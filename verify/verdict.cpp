@@ -836,8 +836,8 @@ void VerifyAfterPass(HWND dialog, int outcome)
         return;
     }
     ReadClipboardDigest(dialog);
-    ShowVerdict(dialog);
     StartFinding(dialog);
+    ShowVerdict(dialog);
 }
 
 void VerifyOnActivate(HWND dialog, WPARAM wParam)

@@ -584,4 +584,29 @@ TEST_F(Verdict, TheBetterRankedOfTwoDisagreeingListsDecidesTheMark) {
     EXPECT_EQ(line(), L"SHA-256 differs from mytool_1.4.0_SHA256SUMS; SHA-256 matches mytool_1.3.0_SHA256SUMS");
 }
 
+// A folder whose listing never answers holds one worker: the next pass says so rather than
+// setting another on it, and lists the folder again once the first is back.
+TEST_F(Verdict, AFolderThatNeverAnswersHoldsOneWorker) {
+    const std::string own = dir.write("data.bin", "abc");
+    dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    auto listedAgain = std::make_shared<bool>(false);
+    const std::string pattern = "FindFirstFileW:" + dir.path() + "/*";
+    platform::testing::onNextCall(pattern.c_str(), [released] { released.wait(); });
+    platform::testing::onNextCall(pattern.c_str(), [listedAgain] { *listedAgain = true; });
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    EXPECT_TRUE(VerifySumsPending());
+
+    analyse(own);
+    EXPECT_EQ(line(), L"the folder does not answer");
+    EXPECT_FALSE(*listedAgain);
+
+    release->set_value();
+    EXPECT_TRUE(verifyUntil([this] { return line() == L"SHA-256 matches SHA256SUMS" && !VerifySumsPending(); }))
+        << qtest::narrow(line());
+    EXPECT_TRUE(*listedAgain);
+}
+
 }  // namespace
