@@ -33,7 +33,8 @@ void shortenReads(DWORD atMost);
 
 // Runs action when the named layer function is next entered, before it does anything: a test
 // may block there (an opener that hangs) or end the process (a kill in the middle of a save).
-// The content read of SHGetFileInfoW's type lookup is "SHGetFileInfoW.read".
+// The content read of SHGetFileInfoW's type lookup is "SHGetFileInfoW.read"; one file's open is
+// "CreateFileW:" and its path in UTF-8, one folder's listing "FindFirstFileW:" and its pattern.
 void onNextCall(const char* function, std::function<void()> action);
 
 // Answers for the next file dialogs that the null backend runs, in order. A choice is the full

@@ -1,6 +1,7 @@
 // The verdict: expected digests from the clipboard (read on the window thread, through a read
-// that the platform bounds) and from sums files beside the analysed file (read by a worker, so
-// that a slow folder delays only the verdict), compared with the fields, shown as marks and a line.
+// that the platform bounds) and from the lists beside the analysed file (found and read by
+// workers, each list on its own, so that a slow one delays only itself), compared with the
+// fields, shown as marks and a line.
 #include "verify/verify.h"
 
 #include <string.h>
@@ -8,78 +9,101 @@
 #include "analysis/analysis.h"
 #include "resources/resource.h"
 #include "state/globals.h"
+#include "verify/lists.h"
 #include "verify/sums.h"
 
-// Sums files larger than this are not read: no list of digests is that long.
-#define SUMS_FILE_MAX (1u << 20)
-// Expected digests kept from all sums files together, and clipboard text looked at (a digest or
-// one sums line is far shorter).
-#define EXPECTED_MAX 64
+// Clipboard text looked at (a digest or one sums line is far shorter).
 #define CLIPBOARD_TEXT_MAX 4096
 // The verdict line and a mark's words.
 #define VERDICT_TEXT_SIZE 2048
+// A name said in the line, and a path that a list's line gives: longer ones are cut in the middle.
+#define NAME_SAID_MAX 40
+#define PATH_SAID_MAX 64
+// Workers that have not answered yet, from this pass and earlier ones.
+#define IN_FLIGHT_MAX 32
 
-typedef struct SUMS_PROBE {
-    const WCHAR* name;   // the sums file's name, or the suffix after the analysed file's name
-    BOOL ownFile;        // NAME + suffix
-    ALG_ID algorithm;    // what the name says, or 0
-} SUMS_PROBE;
-
-// The sums files looked for, by name: never by listing the folder, which may be large or slow.
-static const SUMS_PROBE g_sumsProbes[] = {
-    {L".md5", TRUE, CALG_MD5},           {L".md5sum", TRUE, CALG_MD5},
-    {L".sha1", TRUE, CALG_SHA1},         {L".sha1sum", TRUE, CALG_SHA1},
-    {L".sha256", TRUE, CALG_SHA_256},    {L".sha256sum", TRUE, CALG_SHA_256},
-    {L".sha384", TRUE, CALG_SHA_384},    {L".sha384sum", TRUE, CALG_SHA_384},
-    {L".sha512", TRUE, CALG_SHA_512},    {L".sha512sum", TRUE, CALG_SHA_512},
-    {L".sfv", TRUE, VERIFY_ALG_CRC32},    {L".sfvsum", TRUE, VERIFY_ALG_CRC32},
-    {L"MD5SUMS", FALSE, CALG_MD5},       {L"md5sums", FALSE, CALG_MD5},
-    {L"SHA1SUMS", FALSE, CALG_SHA1},     {L"sha1sums", FALSE, CALG_SHA1},
-    {L"SHA256SUMS", FALSE, CALG_SHA_256}, {L"sha256sums", FALSE, CALG_SHA_256},
-    {L"SHA384SUMS", FALSE, CALG_SHA_384}, {L"sha384sums", FALSE, CALG_SHA_384},
-    {L"SHA512SUMS", FALSE, CALG_SHA_512}, {L"sha512sums", FALSE, CALG_SHA_512},
-    {L"CHECKSUM", FALSE, 0},             {L"checksum", FALSE, 0},
-    {L"CHECKSUMS", FALSE, 0},            {L"checksums", FALSE, 0},
-};
-#define PROBE_COUNT ((int)(sizeof(g_sumsProbes) / sizeof(g_sumsProbes[0])))
-
-// The source of an expected digest: 0 is the clipboard, 1 + i the sums file of probe i.
+// The source of an expected digest: 0 is the clipboard, 1 + i the list in slot i of the finding.
 #define SOURCE_CLIPBOARD 0
 
-// One sums reading: what the worker was given and what it found. It travels to the worker and
-// back to the window thread in WM_VERIFY_SUMS_READ.
-typedef struct SUMS_READING {
-    LONG generation;
-    HWND dialog;
-    WCHAR folder[MAX_PATH];   // the analysed file's folder, separator included
-    WCHAR name[MAX_PATH];     // its own name
-    char utf8Name[VERIFY_NAME_MAX];
-    size_t utf8Length;
-    int count;
-    EXPECTED_DIGEST expected[EXPECTED_MAX];
-    WCHAR sources[PROBE_COUNT][MAX_PATH];   // the sums files' names, by probe
-} SUMS_READING;
+// Where each picked list stands.
+#define SLOT_PENDING 0    // its worker reads it
+#define SLOT_READ 1       // read (or found unreadable, which says nothing)
+#define SLOT_SILENT 2     // an earlier pass's worker still waits on it: not read again meanwhile
+#define SLOT_LARGE 3      // over the size limit: not read
 
 static LONG g_generation;
-static SUMS_READING* g_sums;          // the last finished pass's, once read
-static BOOL g_sumsPending;
-static EXPECTED_DIGEST g_clipboardDigest;
-static BOOL g_haveClipboardDigest;
+static LIST_FINDING* g_finding;              // this pass's listing, once done
+static LIST_READING* g_lists[LIST_READ_MAX]; // its lists, as they arrive
+static int g_slotState[LIST_READ_MAX];
+static BOOL g_findingPending;
+static BOOL g_folderSilent;                  // an earlier pass's listing of the folder still waits
+static WCHAR g_folder[MAX_PATH];             // this pass's folder and file name
+static WCHAR g_name[MAX_PATH];
+static int g_readsPending;
+static EXPECTED_DIGEST g_clipboardDigests[COPIED_MAX];
+static int g_clipboardCount;
 static BOOL g_passRunning;
 static HICON g_matchIcon;
 static HICON g_differIcon;
 
-// The analysed file's own name: what follows its path's last separator.
-static const WCHAR* OwnNameOf(const WCHAR* path)
-{
-    const WCHAR* name = path;
-    const WCHAR* p;
+// The paths (a folder for its listing, a list for its reading) that a worker is on: a path that
+// does not answer holds one worker, never one more for each pass. Window thread only.
+static WCHAR g_inFlight[IN_FLIGHT_MAX][MAX_PATH];
+static int g_inFlightCount;
 
-    for (p = path; *p != L'\0'; p++) {
-        if (*p == L'\\' || *p == L'/')
-            name = p + 1;
+static BOOL IsInFlight(const WCHAR* path)
+{
+    int i;
+
+    for (i = 0; i < g_inFlightCount; i++) {
+        if (wcscmp(g_inFlight[i], path) == 0)
+            return TRUE;
     }
-    return name;
+    return FALSE;
+}
+
+static BOOL RememberInFlight(const WCHAR* path)
+{
+    if (g_inFlightCount >= IN_FLIGHT_MAX)
+        return FALSE;
+    memset(g_inFlight[g_inFlightCount], 0, sizeof(g_inFlight[0]));
+    wcscat_s(g_inFlight[g_inFlightCount], MAX_PATH, path);
+    g_inFlightCount++;
+    return TRUE;
+}
+
+static void ForgetInFlight(const WCHAR* path)
+{
+    int i;
+
+    for (i = 0; i < g_inFlightCount; i++) {
+        if (wcscmp(g_inFlight[i], path) == 0) {
+            g_inFlightCount--;
+            memcpy(g_inFlight[i], g_inFlight[g_inFlightCount], sizeof(g_inFlight[0]));
+            return;
+        }
+    }
+}
+
+// The analysed file's folder (separator included) and own name, as the system splits its path:
+// on Linux only "/" separates folders, and a "\" is part of a name.
+static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
+{
+    WCHAR full[MAX_PATH];
+    WCHAR* part = NULL;
+    DWORD length;
+
+    memset(full, 0, sizeof(full));
+    memset(folder, 0, MAX_PATH * sizeof(WCHAR));
+    memset(name, 0, MAX_PATH * sizeof(WCHAR));
+    if (g_analysedPath[0] == L'\0')
+        return FALSE;
+    length = GetFullPathNameW(g_analysedPath, MAX_PATH, full, &part);
+    if (length == 0 || length >= MAX_PATH || part == NULL || *part == L'\0')
+        return FALSE;
+    memcpy(folder, full, (size_t)(part - full) * sizeof(WCHAR));
+    wcscat_s(name, MAX_PATH, part);
+    return TRUE;
 }
 
 static BOOL ToUtf8(const WCHAR* text, int length, char* out, int capacity, size_t* outLength)
@@ -97,148 +121,123 @@ static BOOL ToUtf8(const WCHAR* text, int length, char* out, int capacity, size_
     return TRUE;
 }
 
-static BOOL AnalysedNameUtf8(char* out, int capacity, size_t* length)
-{
-    const WCHAR* name = OwnNameOf(g_analysedPath);
+// ---- The lists, as their workers hand them over
 
-    if (name[0] == L'\0')
-        return FALSE;
-    return ToUtf8(name, (int)wcslen(name), out, capacity, length);
+static void FreeLists(void)
+{
+    int i;
+
+    for (i = 0; i < LIST_READ_MAX; i++) {
+        if (g_lists[i] != NULL)
+            FreeListReading(g_lists[i]);
+        g_lists[i] = NULL;
+        g_slotState[i] = SLOT_PENDING;
+    }
+    if (g_finding != NULL)
+        HeapFree(GetProcessHeap(), 0, g_finding);
+    g_finding = NULL;
+    g_findingPending = FALSE;
+    g_folderSilent = FALSE;
+    g_readsPending = 0;
 }
 
-// ---- Sums files, on the worker
-
-// The whole of a regular file of at most SUMS_FILE_MAX bytes into block; FALSE for anything else.
-// The platform opens regular files only, so that a FIFO or a device is never waited on.
-static BOOL ReadSmallFile(const WCHAR* path, BYTE* block, DWORD* size)
+static void StartFinding(HWND dialog)
 {
-    HANDLE file;
-    LARGE_INTEGER fileSize;
-    DWORD total = 0;
-    BOOL ok = TRUE;
+    LIST_FINDING* finding;
 
-    file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                       FILE_ATTRIBUTE_NORMAL, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return FALSE;
-    if (!GetFileSizeEx(file, &fileSize) || fileSize.QuadPart < 0 || fileSize.QuadPart > SUMS_FILE_MAX) {
-        CloseHandle(file);
-        return FALSE;
-    }
-    // One byte more than the limit is asked for, so that a file that grew is seen to be too large.
-    for (;;) {
-        DWORD got = 0;
-        if (!ReadFile(file, block + total, SUMS_FILE_MAX + 1 - total, &got, NULL)) {
-            ok = FALSE;
-            break;
-        }
-        total += got;
-        if (got == 0 || total > SUMS_FILE_MAX)
-            break;
-    }
-    CloseHandle(file);
-    if (!ok || total > SUMS_FILE_MAX)
-        return FALSE;
-    *size = total;
-    return TRUE;
-}
-
-static DWORD WINAPI ReadSumsFiles(LPVOID parameter)
-{
-    SUMS_READING* reading = (SUMS_READING*)parameter;
-    HANDLE heap = GetProcessHeap();
-    BYTE* block = (BYTE*)HeapAlloc(heap, 0, SUMS_FILE_MAX + 1);
-    WCHAR path[MAX_PATH];
-    DWORD seenSizes[PROBE_COUNT];
-    DWORD seenCrcs[PROBE_COUNT];
-    int seen = 0;
-    int i, k;
-
-    for (i = 0; block != NULL && i < PROBE_COUNT && reading->count < EXPECTED_MAX; i++) {
-        const SUMS_PROBE* probe = &g_sumsProbes[i];
-        WCHAR* source = reading->sources[i];
-        SUMS_FORMAT format;
-        DWORD size = 0;
-        ANALYSER_STATE crc;
-        BOOL again = FALSE;
-
-        memset(source, 0, sizeof(reading->sources[i]));
-        if (probe->ownFile) {
-            if (wcslen(reading->name) + wcslen(probe->name) >= MAX_PATH)
-                continue;
-            wcscat_s(source, MAX_PATH, reading->name);
-            wcscat_s(source, MAX_PATH, probe->name);
-        } else {
-            wcscat_s(source, MAX_PATH, probe->name);
-        }
-        // A name that would not fit is skipped, never cut (a cut name is another file).
-        if (wcslen(reading->folder) + wcslen(source) >= MAX_PATH)
-            continue;
-        memset(path, 0, sizeof(path));
-        wcscat_s(path, MAX_PATH, reading->folder);
-        wcscat_s(path, MAX_PATH, source);
-        if (!ReadSmallFile(path, block, &size))
-            continue;
-
-        // Where names do not differ by case (SHA256SUMS and sha256sums are one file), a file
-        // read once is not read twice.
-        memset(&crc, 0, sizeof(crc));
-        BeginCrc32(&crc);
-        StepCrc32(&crc, block, size);
-        for (k = 0; k < seen; k++) {
-            if (seenSizes[k] == size && seenCrcs[k] == crc.crc)
-                again = TRUE;
-        }
-        if (again)
-            continue;
-        seenSizes[seen] = size;
-        seenCrcs[seen] = crc.crc;
-        seen++;
-
-        memset(&format, 0, sizeof(format));
-        format.name = reading->utf8Name;
-        format.nameLength = reading->utf8Length;
-        format.algorithm = probe->algorithm;
-        format.ownFile = probe->ownFile;
-        format.sfv = probe->algorithm == VERIFY_ALG_CRC32;
-        reading->count += ParseSumsText(&format, block, size, 1 + i, reading->expected + reading->count,
-                                        EXPECTED_MAX - reading->count);
-    }
-    if (block != NULL)
-        HeapFree(heap, 0, block);
-    if (!PostMessageW(reading->dialog, WM_VERIFY_SUMS_READ, (WPARAM)reading->generation, (LPARAM)reading))
-        HeapFree(heap, 0, reading);
-    return 0;
-}
-
-static void StartSumsReading(HWND dialog)
-{
-    SUMS_READING* reading;
-    const WCHAR* name = OwnNameOf(g_analysedPath);
-    size_t folderLength = (size_t)(name - g_analysedPath);
-    HANDLE thread;
-
-    g_sumsPending = FALSE;
-    if (name[0] == L'\0')
+    if (IsInFlight(g_folder)) {
+        g_folderSilent = TRUE;  // listed again once the earlier listing is back
         return;
-    reading = (SUMS_READING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(SUMS_READING));
+    }
+    finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
+    if (finding == NULL)
+        return;
+    finding->post = VERIFY_POST_FOUND;
+    finding->generation = g_generation;
+    finding->dialog = dialog;
+    wcscat_s(finding->folder, MAX_PATH, g_folder);
+    wcscat_s(finding->name, MAX_PATH, g_name);
+    if (!RememberInFlight(g_folder)) {
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    if (!StartListFinding(finding)) {
+        ForgetInFlight(g_folder);
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    g_folderSilent = FALSE;
+    g_findingPending = TRUE;
+}
+
+static void StartReading(HWND dialog, int slot)
+{
+    const LIST_SLOT* list = &g_finding->lists[slot];
+    LIST_READING* reading;
+    WCHAR path[MAX_PATH];
+
+    memset(path, 0, sizeof(path));
+    wcscat_s(path, MAX_PATH, g_finding->folder);
+    wcscat_s(path, MAX_PATH, list->name);
+    if (IsInFlight(path)) {
+        g_slotState[slot] = SLOT_SILENT;  // read again once the earlier worker is back
+        return;
+    }
+    g_slotState[slot] = SLOT_READ;
+    reading = (LIST_READING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_READING));
     if (reading == NULL)
         return;
+    reading->post = VERIFY_POST_READ;
     reading->generation = g_generation;
     reading->dialog = dialog;
-    memcpy(reading->folder, g_analysedPath, folderLength * sizeof(WCHAR));
-    wcscat_s(reading->name, MAX_PATH, name);
-    if (!AnalysedNameUtf8(reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length)) {
-        HeapFree(GetProcessHeap(), 0, reading);
+    reading->slot = slot;
+    reading->kind = list->kind;
+    wcscat_s(reading->path, MAX_PATH, path);
+    if (!ToUtf8(g_name, (int)wcslen(g_name), reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length) ||
+        !RememberInFlight(path)) {
+        FreeListReading(reading);
         return;
     }
-    thread = CreateThread(NULL, 0, ReadSumsFiles, reading, 0, NULL);
-    if (thread == NULL) {
-        HeapFree(GetProcessHeap(), 0, reading);
+    if (!StartListReading(reading)) {
+        ForgetInFlight(path);
+        FreeListReading(reading);
         return;
     }
-    CloseHandle(thread);
-    g_sumsPending = TRUE;
+    g_slotState[slot] = SLOT_PENDING;
+    g_readsPending++;
+}
+
+static void StartReadings(HWND dialog)
+{
+    int i;
+
+    for (i = 0; i < g_finding->count; i++) {
+        if (g_finding->lists[i].large)
+            g_slotState[i] = SLOT_LARGE;
+        else
+            StartReading(dialog, i);
+    }
+}
+
+// A worker of an earlier pass is back: what this pass held back for it can be asked again.
+static void RetryHeldBack(HWND dialog, const WCHAR* path)
+{
+    int i;
+
+    if (g_folderSilent && wcscmp(path, g_folder) == 0) {
+        StartFinding(dialog);
+        return;
+    }
+    for (i = 0; g_finding != NULL && i < g_finding->count; i++) {
+        WCHAR slotPath[MAX_PATH];
+        if (g_slotState[i] != SLOT_SILENT)
+            continue;
+        memset(slotPath, 0, sizeof(slotPath));
+        wcscat_s(slotPath, MAX_PATH, g_finding->folder);
+        wcscat_s(slotPath, MAX_PATH, g_finding->lists[i].name);
+        if (wcscmp(slotPath, path) == 0)
+            StartReading(dialog, i);
+    }
 }
 
 // ---- The clipboard, on the window thread
@@ -265,8 +264,8 @@ static void ReadClipboardDigest(HWND dialog)
     BOOL haveText = FALSE;
     HANDLE data;
 
-    g_haveClipboardDigest = FALSE;
-    if (!AnalysedNameUtf8(name, VERIFY_NAME_MAX, &nameLength))
+    g_clipboardCount = 0;
+    if (g_name[0] == L'\0' || !ToUtf8(g_name, (int)wcslen(g_name), name, VERIFY_NAME_MAX, &nameLength))
         nameLength = 0;
     if (ClipboardIsOurs() || !OpenClipboard(dialog))
         return;
@@ -285,7 +284,7 @@ static void ReadClipboardDigest(HWND dialog)
     }
     CloseClipboard();
     if (haveText)
-        g_haveClipboardDigest = ParseClipboardText(name, nameLength, utf8, utf8Length, &g_clipboardDigest);
+        g_clipboardCount = ParseCopiedText(name, nameLength, utf8, utf8Length, g_clipboardDigests, COPIED_MAX);
 }
 
 // ---- The marks and the line
@@ -294,17 +293,99 @@ typedef struct VERDICT {
     const VERIFY_ROW* row;
     int source;
     BOOL differs;
+    const char* named;   // the name the list's line gives, when not the file's own (UTF-8), or NULL
 } VERDICT;
 
-static const WCHAR* SourceName(int source)
+#define VERDICT_MAX 64
+
+// Characters that could make a name look like more than one: line breaks and other controls,
+// quotation marks, the "; " between phrases, and the marks that turn the direction of text.
+static BOOL IsUnsafeInName(WCHAR c)
 {
-    if (source == SOURCE_CLIPBOARD || g_sums == NULL)
-        return L"the clipboard";
-    return g_sums->sources[source - 1];
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == L'"' || c == L'\'' || c == L'`' || c == L';' ||
+           c == 0x2018 || c == 0x2019 || c == 0x201A || c == 0x201C || c == 0x201D || c == 0x201E || c == 0x00AB ||
+           c == 0x00BB || c == 0x2039 || c == 0x203A || (c >= 0x200B && c <= 0x200F) || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069) || c == 0xFEFF;
 }
 
-static void AddVerdict(VERDICT* verdicts, int* count, int capacity, const VERIFY_ROW* row, int source,
-                       BOOL differs)
+static BOOL IsPlainInName(WCHAR c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'.' ||
+           c == L'_' || c == L'-' || c == L'+' || c == L'/';
+}
+
+// A name as the line says it. A plain one (letters, digits, ". _ - +", not too long) stands as it
+// is: it cannot look like anything but one name. Any other stands in quotation marks, with every
+// character that could end the quotation or a phrase shown as "?", and cut in the middle when
+// long, so that no name, however chosen, can write a phrase of the verdict.
+static void SayText(const WCHAR* name, WCHAR* out, size_t capacity, size_t most)
+{
+    WCHAR clean[MAX_PATH];
+    size_t length = 0, i, head, tail;
+    BOOL plain = name[0] != L'\0';
+
+    memset(clean, 0, sizeof(clean));
+    for (i = 0; name[i] != L'\0' && length < MAX_PATH - 1; i++) {
+        clean[length++] = IsUnsafeInName(name[i]) ? L'?' : name[i];
+        if (!IsPlainInName(name[i]))
+            plain = FALSE;
+    }
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (plain && length <= most) {
+        wcscat_s(out, capacity, clean);
+        return;
+    }
+    wcscat_s(out, capacity, L"\x201C");
+    if (length <= most) {
+        wcscat_s(out, capacity, clean);
+    } else {
+        // The start and the end, never half of a UTF-16 pair.
+        head = most / 2;
+        tail = length - (most - head - 1);
+        if (clean[head - 1] >= 0xD800 && clean[head - 1] <= 0xDBFF)
+            head--;
+        if (clean[tail] >= 0xDC00 && clean[tail] <= 0xDFFF)
+            tail++;
+        clean[head] = L'\0';
+        wcscat_s(out, capacity, clean);
+        wcscat_s(out, capacity, L"\x2026");
+        wcscat_s(out, capacity, clean + tail);
+    }
+    wcscat_s(out, capacity, L"\x201D");
+}
+
+static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
+{
+    SayText(name, out, capacity, NAME_SAID_MAX);
+}
+
+// The name a list's line gives (a path, or another file's name), as the line says it: a path's
+// "/" is plain, and a path may be longer than a name before it is cut.
+static void SayNamed(const char* named, WCHAR* out, size_t capacity)
+{
+    WCHAR wide[MAX_PATH];
+    int length;
+
+    memset(wide, 0, sizeof(wide));
+    length = MultiByteToWideChar(CP_UTF8, 0, named, -1, wide, MAX_PATH);
+    if (length <= 0)
+        wcscat_s(wide, MAX_PATH, L"?");
+    wide[MAX_PATH - 1] = L'\0';
+    SayText(wide, out, capacity, PATH_SAID_MAX);
+}
+
+static void SourceName(int source, WCHAR* out, size_t capacity)
+{
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (source == SOURCE_CLIPBOARD || g_finding == NULL || source - 1 >= g_finding->count) {
+        wcscat_s(out, capacity, L"the clipboard");
+        return;
+    }
+    SayName(g_finding->lists[source - 1].name, out, capacity);
+}
+
+static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int source, BOOL differs,
+                       const char* named)
 {
     int i;
 
@@ -312,11 +393,12 @@ static void AddVerdict(VERDICT* verdicts, int* count, int capacity, const VERIFY
         if (verdicts[i].row == row && verdicts[i].source == source && verdicts[i].differs == differs)
             return;
     }
-    if (*count >= capacity)
+    if (*count >= VERDICT_MAX)
         return;
     verdicts[*count].row = row;
     verdicts[*count].source = source;
     verdicts[*count].differs = differs;
+    verdicts[*count].named = named;
     (*count)++;
 }
 
@@ -325,24 +407,68 @@ static BOOL Compares(const EXPECTED_DIGEST* expected, const BYTE* value, DWORD s
     return expected->size == size && memcmp(expected->value, value, size) == 0;
 }
 
-// Appends "<name> matches <source>" or "<name> differs from <source>" for every verdict of the
-// kind asked (of one row, or of all when row is NULL), each after a "; ". A line that would not
-// fit ends where it is full: the control shows an ellipsis then.
+// Appends one phrase after a "; ". A line that would not fit ends where it is full: the control
+// shows an ellipsis then.
+static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
+{
+    if (wcslen(text) + 2 + wcslen(phrase) >= VERDICT_TEXT_SIZE)
+        return;
+    if (text[0] != L'\0')
+        wcscat_s(text, VERDICT_TEXT_SIZE, L"; ");
+    wcscat_s(text, VERDICT_TEXT_SIZE, phrase);
+}
+
+// "<name> matches <source>" or "<name> differs from <source>" for every verdict of the kind asked
+// (of one row, or of all when row is NULL).
 static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row)
 {
-    WCHAR phrase[MAX_PATH + 64];
+    WCHAR phrase[3 * MAX_PATH];
+    WCHAR source[MAX_PATH];
+    WCHAR named[MAX_PATH];
     int i;
 
     for (i = 0; i < count; i++) {
         if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row))
             continue;
+        SourceName(verdicts[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, L"%ls%ls %ls %ls", text[0] != L'\0' ? L"; " : L"", verdicts[i].row->name,
-                   differs ? L"differs from" : L"matches", SourceName(verdicts[i].source));
-        if (wcslen(text) + wcslen(phrase) >= VERDICT_TEXT_SIZE)
-            return;
-        wcscat_s(text, VERDICT_TEXT_SIZE, phrase);
+        swprintf_s(phrase, 3 * MAX_PATH, L"%ls %ls %ls", verdicts[i].row->name, differs ? L"differs from" : L"matches",
+                   source);
+        if (verdicts[i].named != NULL) {
+            SayNamed(verdicts[i].named, named, MAX_PATH);
+            wcscat_s(phrase, 3 * MAX_PATH, L", which names ");
+            wcscat_s(phrase, 3 * MAX_PATH, named);
+        }
+        AppendPhrase(text, phrase);
     }
+}
+
+// What was not read, and why: after the verdicts, in the line only.
+static void AppendNotes(WCHAR* text)
+{
+    WCHAR phrase[MAX_PATH + 64];
+    WCHAR name[MAX_PATH];
+    int i;
+
+    if (g_folderSilent)
+        AppendPhrase(text, L"the folder does not answer");
+    for (i = 0; g_finding != NULL && i < g_finding->count; i++) {
+        if (g_slotState[i] != SLOT_SILENT && g_slotState[i] != SLOT_LARGE)
+            continue;
+        SayName(g_finding->lists[i].name, name, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 64, g_slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
+                   name);
+        AppendPhrase(text, phrase);
+    }
+    if (g_finding != NULL && g_finding->unread > 0) {
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 64, g_finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
+                   g_finding->unread);
+        AppendPhrase(text, phrase);
+    }
+    if (g_finding != NULL && g_finding->cut)
+        AppendPhrase(text, L"the folder has more names than were looked at");
 }
 
 static void LoadMarkIcons(void)
@@ -408,53 +534,272 @@ static int RowsInDialogOrder(HWND dialog, const VERIFY_ROW** ordered, int capaci
     return n;
 }
 
-// Compares every expected digest with its row's field and shows the outcome.
+// A digest nothing named, of a length that no row's result matches: never a difference (it may
+// be of another algorithm of that length), but said: "the 128-digit digest for NAME in CHECKSUMS
+// matches none of SHA-512".
+typedef struct UNMATCHED {
+    int source;
+    DWORD size;
+} UNMATCHED;
+
+typedef struct ROW_RESULT {
+    const VERIFY_ROW* row;
+    int order;       // its place in the dialog, top to bottom
+    BOOL have;       // the field shows a result
+    BYTE value[VERIFY_DIGEST_MAX];
+    DWORD size;
+} ROW_RESULT;
+
+typedef struct VERDICT_SET {
+    VERDICT verdicts[VERDICT_MAX];
+    int count;
+    UNMATCHED unmatched[VERDICT_MAX];
+    int unmatchedCount;
+} VERDICT_SET;
+
+static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
+{
+    int i;
+
+    for (i = 0; i < set->unmatchedCount; i++) {
+        if (set->unmatched[i].source == source && set->unmatched[i].size == size)
+            return;
+    }
+    if (set->unmatchedCount >= VERDICT_MAX)
+        return;
+    set->unmatched[set->unmatchedCount].source = source;
+    set->unmatched[set->unmatchedCount].size = size;
+    set->unmatchedCount++;
+}
+
+// One expected digest against the results. A named one is compared with its row. A guessed one
+// matches a row of its length whose result it equals; when it equals none, a copied one differs
+// from each (the person copied it for this file), while a list's line is only said to match none.
+static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected,
+                  const char* named)
+{
+    BOOL matched = FALSE, candidates = FALSE;
+    int r;
+
+    for (r = 0; r < resultCount; r++) {
+        const ROW_RESULT* result = &results[r];
+        if (!result->have)
+            continue;
+        if (!expected->guessed) {
+            if (result->row->algorithm == expected->algorithm)
+                AddVerdict(set->verdicts, &set->count, result->row, expected->source,
+                           !Compares(expected, result->value, result->size), named);
+            continue;
+        }
+        if (result->row->textLength <= 0 || (DWORD)result->row->textLength != expected->size * 2)
+            continue;
+        candidates = TRUE;
+        if (Compares(expected, result->value, result->size)) {
+            AddVerdict(set->verdicts, &set->count, result->row, expected->source, FALSE, named);
+            matched = TRUE;
+        }
+    }
+    if (!expected->guessed || matched || !candidates)
+        return;
+    if (expected->source != SOURCE_CLIPBOARD) {
+        AddUnmatched(set, expected->source, expected->size);
+        return;
+    }
+    for (r = 0; r < resultCount; r++) {
+        if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
+            AddVerdict(set->verdicts, &set->count, results[r].row, expected->source, TRUE, named);
+    }
+}
+
+static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
+{
+    int i;
+
+    for (i = 0; i < resultCount; i++) {
+        if (results[i].row == row)
+            return results[i].order;
+    }
+    return resultCount;
+}
+
+// The rows (by their index in results) that the expected digest may be of: its algorithm's row,
+// or every row of its length for a guessed one; which of them it equals goes in equal.
+static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected, BOOL* may,
+                   BOOL* equal)
+{
+    int r;
+
+    for (r = 0; r < resultCount; r++) {
+        const ROW_RESULT* result = &results[r];
+        may[r] = result->have && (expected->guessed ? result->row->textLength > 0 &&
+                                                          (DWORD)result->row->textLength == expected->size * 2
+                                                    : result->row->algorithm == expected->algorithm);
+        equal[r] = may[r] && Compares(expected, result->value, result->size);
+    }
+}
+
+// One list's lines for the file. Lines naming it by its own name are all that count when there
+// are any. Else the lines that name it by a path (or the one line of its own list, naming another
+// file): one counts as any line does; of several (one per language), a row has a match when one
+// of them equals its result, and a difference only when none does.
+static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const LIST_READING* list)
+{
+    BOOL matched[16], may[16], equal[16];
+    int i, r, byName = 0, byPath = 0;
+
+    for (i = 0; i < list->count; i++) {
+        if (list->expected[i].naming == NAMES_FILE)
+            byName++;
+        else
+            byPath++;
+    }
+    for (i = 0; i < list->count; i++) {
+        const char* named = list->namedAt[i] != LIST_NO_NAME ? list->names + list->namedAt[i] : NULL;
+        if (byName > 0 && list->expected[i].naming == NAMES_FILE)
+            Judge(set, results, resultCount, &list->expected[i], NULL);
+        else if (byName == 0 && byPath == 1)
+            Judge(set, results, resultCount, &list->expected[i], named);
+    }
+    if (byName > 0 || byPath <= 1)
+        return;
+    memset(matched, 0, sizeof(matched));
+    for (i = 0; i < list->count; i++) {
+        BOOL any = FALSE;
+        RowsOf(results, resultCount, &list->expected[i], may, equal);
+        for (r = 0; r < resultCount; r++) {
+            any = any || equal[r];
+            matched[r] = matched[r] || equal[r];
+        }
+        if (any)
+            Judge(set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
+    }
+    for (i = 0; i < list->count; i++) {
+        BOOL settled = FALSE;
+        RowsOf(results, resultCount, &list->expected[i], may, equal);
+        for (r = 0; r < resultCount; r++)
+            settled = settled || (may[r] && matched[r]);
+        if (!settled)
+            Judge(set, results, resultCount, &list->expected[i], NULL);
+    }
+}
+
+// One row and one source never say both: a list that gives a row a digest that differs and one
+// that matches has a line that differs, and the row is crossed. The rest goes in the dialog's
+// row order, then by source.
+static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
+{
+    int i, k, n = 0;
+
+    for (i = 0; i < set->count; i++) {
+        BOOL contradicted = FALSE;
+        for (k = 0; k < set->count && !set->verdicts[i].differs; k++) {
+            if (set->verdicts[k].differs && set->verdicts[k].row == set->verdicts[i].row &&
+                set->verdicts[k].source == set->verdicts[i].source)
+                contradicted = TRUE;
+        }
+        if (!contradicted)
+            set->verdicts[n++] = set->verdicts[i];
+    }
+    set->count = n;
+    for (i = 1; i < set->count; i++) {
+        VERDICT moving = set->verdicts[i];
+        int order = OrderOf(results, resultCount, moving.row);
+        for (k = i; k > 0; k--) {
+            const VERDICT* before = &set->verdicts[k - 1];
+            int beforeOrder = OrderOf(results, resultCount, before->row);
+            if (beforeOrder < order || (beforeOrder == order && before->source <= moving.source))
+                break;
+            set->verdicts[k] = *before;
+        }
+        set->verdicts[k] = moving;
+    }
+}
+
+static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
+{
+    WCHAR phrase[3 * MAX_PATH];
+    WCHAR names[MAX_PATH];
+    WCHAR file[MAX_PATH];
+    WCHAR source[MAX_PATH];
+    int i, r;
+
+    for (i = 0; i < set->unmatchedCount; i++) {
+        memset(names, 0, sizeof(names));
+        for (r = 0; r < resultCount; r++) {
+            if (!results[r].have || results[r].row->textLength <= 0 ||
+                (DWORD)results[r].row->textLength != set->unmatched[i].size * 2)
+                continue;
+            if (names[0] != L'\0')
+                wcscat_s(names, MAX_PATH, L", ");
+            wcscat_s(names, MAX_PATH, results[r].row->name);
+        }
+        SayName(g_name, file, MAX_PATH);
+        SourceName(set->unmatched[i].source, source, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
+                   (unsigned)(set->unmatched[i].size * 2), file, source, names);
+        AppendPhrase(text, phrase);
+    }
+}
+
+// Compares every expected digest with the fields and shows the outcome.
 static void ShowVerdict(HWND dialog)
 {
     static WCHAR line[VERDICT_TEXT_SIZE];
     static WCHAR words[VERDICT_TEXT_SIZE];
-    VERDICT verdicts[EXPECTED_MAX + 16];
+    static VERDICT_SET set;
+    ROW_RESULT results[16];
     const VERIFY_ROW* rows[16];
-    int verdictCount = 0;
     int rowCount = RowsInDialogOrder(dialog, rows, 16);
-    int r, i;
+    int r, l, i;
 
     LoadMarkIcons();
+    memset(&set, 0, sizeof(set));
+    memset(results, 0, sizeof(results));
     for (r = 0; r < rowCount; r++) {
         WCHAR text[DIGEST_TEXT_SIZE];
-        BYTE value[VERIFY_DIGEST_MAX];
-        DWORD size = 0;
-
         memset(text, 0, sizeof(text));
         GetDlgItemTextW(dialog, rows[r]->field, text, DIGEST_TEXT_SIZE);
-        if (!ParseResultText(rows[r], text, value, &size))
-            continue;
-        if (g_haveClipboardDigest && g_clipboardDigest.algorithm == rows[r]->algorithm)
-            AddVerdict(verdicts, &verdictCount, EXPECTED_MAX + 16, rows[r], SOURCE_CLIPBOARD,
-                       !Compares(&g_clipboardDigest, value, size));
-        for (i = 0; g_sums != NULL && i < g_sums->count; i++) {
-            if (g_sums->expected[i].algorithm == rows[r]->algorithm)
-                AddVerdict(verdicts, &verdictCount, EXPECTED_MAX + 16, rows[r], g_sums->expected[i].source,
-                           !Compares(&g_sums->expected[i], value, size));
-        }
+        results[r].row = rows[r];
+        results[r].order = r;
+        results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
+    for (i = 0; i < g_clipboardCount; i++)
+        Judge(&set, results, rowCount, &g_clipboardDigests[i], NULL);
+    for (l = 0; l < LIST_READ_MAX; l++) {
+        if (g_lists[l] != NULL)
+            JudgeList(&set, results, rowCount, g_lists[l]);
+    }
+    SettleVerdicts(&set, results, rowCount);
 
     for (r = 0; r < rowCount; r++) {
         BOOL any = FALSE, differs = FALSE;
-        for (i = 0; i < verdictCount; i++) {
-            if (verdicts[i].row == rows[r]) {
-                any = TRUE;
-                differs = differs || verdicts[i].differs;
-            }
+        int best = 0;
+        // Of the lists that give the row a digest, the best ranked one decides its mark (an older
+        // release's list beside the file may name the same asset); the line says every one.
+        for (i = 0; i < set.count; i++) {
+            const VERDICT* verdict = &set.verdicts[i];
+            if (verdict->row == rows[r] && verdict->source != SOURCE_CLIPBOARD && (best == 0 || verdict->source < best))
+                best = verdict->source;
+        }
+        for (i = 0; i < set.count; i++) {
+            const VERDICT* verdict = &set.verdicts[i];
+            if (verdict->row != rows[r])
+                continue;
+            any = TRUE;
+            if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
+                differs = differs || verdict->differs;
         }
         memset(words, 0, sizeof(words));
-        AppendVerdicts(words, verdicts, verdictCount, TRUE, rows[r]);
-        AppendVerdicts(words, verdicts, verdictCount, FALSE, rows[r]);
+        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r]);
+        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r]);
         ShowMark(dialog, rows[r], !any ? NULL : (differs ? g_differIcon : g_matchIcon), words);
     }
     memset(line, 0, sizeof(line));
-    AppendVerdicts(line, verdicts, verdictCount, TRUE, NULL);
-    AppendVerdicts(line, verdicts, verdictCount, FALSE, NULL);
+    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL);
+    AppendUnmatched(line, &set, results, rowCount);
+    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL);
+    AppendNotes(line);
     ShowLine(dialog, line);
 }
 
@@ -474,22 +819,25 @@ void VerifyAfterPass(HWND dialog, int outcome)
         ShowVerdict(dialog);
         return;
     }
-    // A new file, or none: whatever was expected of the last one goes, and a reading still on its
-    // way is for a file the fields no longer show.
+    // A new file, or none: whatever was expected of the last one goes, and what its workers still
+    // hand over is for a file the fields no longer show.
     g_generation++;
-    if (g_sums != NULL)
-        HeapFree(GetProcessHeap(), 0, g_sums);
-    g_sums = NULL;
-    g_sumsPending = FALSE;
-    g_haveClipboardDigest = FALSE;
+    FreeLists();
+    g_clipboardCount = 0;
+    g_folder[0] = L'\0';
+    g_name[0] = L'\0';
     if (outcome == PASS_ENDED_FAILED) {
         ShowVerdict(dialog);
         return;
     }
     memcpy(g_analysedPath, g_selectedPath, sizeof(g_analysedPath));
+    if (!SplitAnalysedPath(g_folder, g_name)) {
+        ShowVerdict(dialog);
+        return;
+    }
     ReadClipboardDigest(dialog);
+    StartFinding(dialog);
     ShowVerdict(dialog);
-    StartSumsReading(dialog);
 }
 
 void VerifyOnActivate(HWND dialog, WPARAM wParam)
@@ -502,23 +850,47 @@ void VerifyOnActivate(HWND dialog, WPARAM wParam)
 
 void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
-    SUMS_READING* reading = (SUMS_READING*)lParam;
+    const int* post = (const int*)lParam;
 
-    if (reading == NULL)
+    if (post == NULL)
         return;
-    if ((LONG)wParam != g_generation) {
-        HeapFree(GetProcessHeap(), 0, reading);
-        return;
+    if (*post == VERIFY_POST_FOUND) {
+        LIST_FINDING* finding = (LIST_FINDING*)lParam;
+        ForgetInFlight(finding->folder);
+        if ((LONG)wParam != g_generation || !g_findingPending) {
+            WCHAR folder[MAX_PATH];
+            memcpy(folder, finding->folder, sizeof(folder));
+            HeapFree(GetProcessHeap(), 0, finding);
+            RetryHeldBack(dialog, folder);
+            if (!g_passRunning)
+                ShowVerdict(dialog);
+            return;
+        }
+        g_finding = finding;
+        g_findingPending = FALSE;
+        StartReadings(dialog);
+    } else {
+        LIST_READING* reading = (LIST_READING*)lParam;
+        ForgetInFlight(reading->path);
+        if ((LONG)wParam != g_generation || g_finding == NULL || g_lists[reading->slot] != NULL ||
+            g_slotState[reading->slot] != SLOT_PENDING) {
+            WCHAR path[MAX_PATH];
+            memcpy(path, reading->path, sizeof(path));
+            FreeListReading(reading);
+            RetryHeldBack(dialog, path);
+            if (!g_passRunning)
+                ShowVerdict(dialog);
+            return;
+        }
+        g_lists[reading->slot] = reading;
+        g_slotState[reading->slot] = SLOT_READ;
+        g_readsPending--;
     }
-    if (g_sums != NULL)
-        HeapFree(GetProcessHeap(), 0, g_sums);
-    g_sums = reading;
-    g_sumsPending = FALSE;
     if (!g_passRunning)
         ShowVerdict(dialog);
 }
 
 BOOL VerifySumsPending(void)
 {
-    return g_sumsPending;
+    return g_findingPending || g_readsPending > 0;
 }

@@ -83,8 +83,10 @@ bool fails(const char* function) {
 }
 
 bool fails(const char* function, const char* key) {
+    const std::string keyed = std::string(function) + ":" + key;
+    runHook(keyed.c_str());
     runHook(function);
-    return takeFault(std::string(function) + ":" + key) || takeFault(function);
+    return takeFault(keyed) || takeFault(function);
 }
 
 int systemFault(const char* call) {

@@ -10,7 +10,8 @@ namespace platform::seams {
 bool fails(const char* function);
 
 // The same for a call made on behalf of one party (an algorithm, for instance): a fault queued as
-// "function:key" fails only that party's call, one queued as "function" the next call of anyone.
+// "function:key" fails only that party's call, one queued as "function" the next call of anyone;
+// hooks likewise.
 bool fails(const char* function, const char* key);
 
 // The errno that the next system call of this name ("rename") is to fail with, or 0.

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwchar>
 #include <mutex>
 #include <string>
 
@@ -119,4 +120,21 @@ int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int
         return platform::fail(ERROR_INSUFFICIENT_BUFFER, 0);
     std::memcpy(lpMultiByteStr, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());
+}
+
+// UTF-8 only, the inverse: bytes that are not UTF-8 come out as the escaped bytes that the
+// layer's names use (U+DC80..U+DCFF), so that no text is lost on the way.
+int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiByteStr, int cbMultiByte, LPWSTR lpWideCharStr,
+                        int cchWideChar) {
+    if (CodePage != CP_UTF8 || lpMultiByteStr == nullptr || cchWideChar < 0 || cbMultiByte < -1)
+        return platform::fail(ERROR_INVALID_PARAMETER, 0);
+    if (dwFlags != 0) return platform::fail(ERROR_INVALID_FLAGS, 0);
+    const size_t length = cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
+    const std::wstring text = platform::widen(std::string_view(lpMultiByteStr, length));
+    if (text.size() > 0x7FFFFFFF) return platform::fail(ERROR_INSUFFICIENT_BUFFER, 0);
+    if (cchWideChar == 0) return static_cast<int>(text.size());
+    if (lpWideCharStr == nullptr || text.size() > static_cast<size_t>(cchWideChar))
+        return platform::fail(ERROR_INSUFFICIENT_BUFFER, 0);
+    std::wmemcpy(lpWideCharStr, text.data(), text.size());
+    return static_cast<int>(text.size());
 }

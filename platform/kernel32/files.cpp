@@ -11,6 +11,7 @@
 #include "common/errors.h"
 #include "common/folders.h"
 #include "common/seams.h"
+#include "common/utf8.h"
 #include "kernel32/handles.h"
 #include "kernel32/threads.h"
 #include "kernel32/paths.h"
@@ -148,7 +149,9 @@ void ignoreFileSizeSignal() {
 HANDLE CreateFileW(LPCWSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShareMode,
                    LPSECURITY_ATTRIBUTES /*lpSecurityAttributes*/, DWORD dwCreationDisposition,
                    DWORD dwFlagsAndAttributes, HANDLE /*hTemplateFile*/) {
-    if (platform::seams::fails("CreateFileW")) return INVALID_HANDLE_VALUE;
+    // A test may pick one file's open by its name ("CreateFileW:/tmp/x/SHA256SUMS").
+    if (platform::seams::fails("CreateFileW", lpFileName != nullptr ? platform::narrow(lpFileName).c_str() : ""))
+        return INVALID_HANDLE_VALUE;
     std::string path;
     if (!kernel32::checkedPath(lpFileName, path)) return INVALID_HANDLE_VALUE;
 

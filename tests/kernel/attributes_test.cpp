@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <map>
 #include <string>
 
 #include "helpers.h"
@@ -209,6 +210,45 @@ TEST(FileTimeToSystemTime, RefusesValuesFromTwoToTheSixtyThird) {
     }
     SYSTEMTIME fields{};
     EXPECT_FALSE(FileTimeToSystemTime(nullptr, &fields));
+}
+
+// A folder's listing: every entry but "." and "..", each once, a link described by the file it
+// leads to, a FIFO described without waiting on it; then ERROR_NO_MORE_FILES.
+TEST(FindFiles, ListsAFolderEntryByEntry) {
+    TempDir dir;
+    dir.write("list.txt", "12345");
+    dir.write(".hidden", "");
+    ASSERT_EQ(::mkdir(dir.file("sub").c_str(), 0700), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("list.txt", dir.file("link").c_str()), 0);
+    WIN32_FIND_DATAW entry{};
+    HANDLE search = FindFirstFileW(wide(dir.path() + "/*").c_str(), &entry);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::map<std::wstring, WIN32_FIND_DATAW> seen;
+    do {
+        EXPECT_TRUE(seen.emplace(entry.cFileName, entry).second) << "twice";
+    } while (FindNextFileW(search, &entry));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_TRUE(FindClose(search));
+    EXPECT_FALSE(FindClose(search));
+    ASSERT_EQ(seen.size(), 5u);
+    EXPECT_EQ(seen[L"list.txt"].nFileSizeLow, 5u);
+    EXPECT_EQ(seen[L"link"].nFileSizeLow, 5u);
+    EXPECT_NE(seen[L"sub"].dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_NE(seen[L".hidden"].dwFileAttributes & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(seen[L"fifo"].dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+}
+
+TEST(FindFiles, EmptyMissingAndOtherPatterns) {
+    TempDir dir;
+    WIN32_FIND_DATAW entry{};
+    EXPECT_EQ(FindFirstFileW(wide(dir.path() + "/*").c_str(), &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(FindFirstFileW(wide(dir.path() + "/none/*").c_str(), &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    dir.write("a.txt", "");
+    EXPECT_EQ(FindFirstFileW(wide(dir.path() + "/*.txt").c_str(), &entry), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
 }  // namespace

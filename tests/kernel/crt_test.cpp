@@ -47,4 +47,21 @@ TEST(WcscatS, AppendsWholeOrEmptiesTheDestination) {
     EXPECT_EQ(untouched[0], L'q');
 }
 
+// UTF-8 to wide text and back: what the program's lists and names go through. Bytes that are not
+// UTF-8 come back as they were.
+TEST(Utf8Text, WidensAndNarrowsWithoutLoss) {
+    const char text[] = "caf\xC3\xA9 \xF0\x9F\x98\x80 \xFF";
+    WCHAR wide[32] = {0};
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 32);
+    ASSERT_EQ(length, 9);  // c a f e-acute, space, the emoji, space, the escaped byte, the terminator
+    EXPECT_EQ(wide[3], static_cast<WCHAR>(0xE9));
+    EXPECT_EQ(wide[5], static_cast<WCHAR>(0x1F600));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0), 9);
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, text, -1, wide, 4), 0);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    char back[32] = {0};
+    ASSERT_EQ(WideCharToMultiByte(CP_UTF8, 0, wide, -1, back, 32, nullptr, nullptr), static_cast<int>(sizeof(text)));
+    EXPECT_STREQ(back, text);
+}
+
 }  // namespace

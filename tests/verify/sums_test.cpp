@@ -15,6 +15,8 @@ const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
 const std::string kSha512 =
     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
 const std::string kName = "data file.txt";
+// A digest that nothing names: only its length says which rows it may be of.
+constexpr ALG_ID kGuessed = 0x7FFF;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -85,7 +87,26 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"GNU, escaped backslash and line break", File::Md5Sums, "\\" + kMd5 + "  a\\\\b\\nc\n", CALG_MD5, kMd5,
          "a\\b\nc"},
         {"GNU, an unknown escape", File::Md5Sums, "\\" + kMd5 + "  a\\tb\n", 0, "", "a\\tb"},
-        {"GNU, algorithm from the length", File::Checksum, kMd5 + "  " + kName + "\n", CALG_MD5, kMd5},
+        {"GNU, nothing names the algorithm", File::Checksum, kMd5 + "  " + kName + "\n", kGuessed, kMd5},
+        {"GNU, 128 digits and nothing names the algorithm", File::Checksum, kSha512 + "  " + kName + "\n", kGuessed,
+         kSha512},
+        {"a section header names the lines under it", File::Checksum, "# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
+         CALG_SHA_512, kSha512},
+        {"a section of a digest no row computes", File::Checksum, "# BLAKE2B HASH\n" + kSha512 + "  " + kName + "\n", 0,
+         ""},
+        {"the next section header ends the last", File::Checksum,
+         "# BLAKE2B HASH\n" + std::string(128, 'a') + "  " + kName + "\n# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
+         CALG_SHA_512, kSha512},
+        {"a section header in lower case, CRLF", File::Checksum, "#  sha256 hash \r\n" + kSha256 + "  " + kName + "\r\n",
+         CALG_SHA_256, kSha256},
+        {"a comment that is no header keeps the section", File::Checksum,
+         "# SHA512 HASH\n# made by hand\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+        {"a section over the list's name", File::Sha256Sums,
+         "# SHA512 HASH\n" + kSha256 + "  " + kName + "\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+        {"a tag over the section", File::Checksum, "# BLAKE2B HASH\nSHA512 (" + kName + ") = " + kSha512 + "\n",
+         CALG_SHA_512, kSha512},
+        {"a header of a tag of no digest's form", File::Checksum, "# SHA 512 HASH\n" + kSha512 + "  " + kName + "\n",
+         kGuessed, kSha512},
         {"GNU, a length no result has", File::Checksum, std::string(56, 'a') + "  " + kName + "\n", 0, ""},
         {"BSD tagged", File::Checksum, "SHA256 (" + kName + ") = " + kSha256 + "\n", CALG_SHA_256, kSha256},
         {"BSD tagged, the tag before the file's name", File::Md5Sums, "SHA512 (" + kName + ") = " + kSha512 + "\n",
@@ -93,6 +114,13 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"BSD tagged, ./name, CRLF", File::Checksum, "MD5 (./" + kName + ") = " + kMd5 + "\r\n", CALG_MD5, kMd5},
         {"BSD tagged, a parenthesis in the name", File::Checksum, "MD5 (a) = (b)) = " + kMd5 + "\n", CALG_MD5, kMd5,
          "a) = (b)"},
+        {"BSD tagged, escaped line break and backslash", File::Checksum,
+         "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", CALG_SHA_256, kSha256, "name\nwith\\esc"},
+        {"BSD tagged, escaped, the escapes not undone is another name", File::Checksum,
+         "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", 0, "", "name\\nwith\\\\esc"},
+        {"BSD tagged, an unknown escape", File::Checksum, "\\MD5 (a\\tb) = " + kMd5 + "\n", 0, "", "a\\tb"},
+        {"BSD tagged, an escaped unknown tag", File::Checksum, "\\BLAKE2b (a\\nb) = " + kSha512 + "\n", 0, "",
+         "a\nb"},
         {"BSD tagged, wrong length", File::Checksum, "SHA256 (" + kName + ") = " + kMd5 + "\n", 0, ""},
         {"OpenSSL", File::Checksum, "SHA2-256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
         {"OpenSSL, old tag", File::Checksum, "SHA256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
@@ -128,7 +156,8 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
             continue;
         }
         ASSERT_EQ(count, 1);
-        EXPECT_EQ(found[0].algorithm, c.algorithm);
+        EXPECT_EQ(found[0].guessed != FALSE, c.algorithm == kGuessed);
+        EXPECT_EQ(found[0].algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
         EXPECT_EQ(hexOf(found[0]), c.value);
         EXPECT_EQ(found[0].source, 3);
     }
@@ -155,40 +184,141 @@ TEST(SumsReader, GarbageAndBinaryBytesGiveNothing) {
     }
 }
 
-TEST(ClipboardText, IsOneDigestOrOneSumsLine) {
+// "ALG:hex" for each expected digest, in the order the text gives them; "?:hex" for a guessed one.
+std::string copiedOf(const std::string& text, const std::string& name = kName) {
+    EXPECTED_DIGEST found[COPIED_MAX];
+    std::memset(found, 0, sizeof(found));
+    const int count = ParseCopiedText(name.c_str(), name.size(), text.data(), text.size(), found, COPIED_MAX);
+    std::string out;
+    for (int i = 0; i < count; ++i) {
+        const EXPECTED_DIGEST& e = found[i];
+        const char* alg = e.guessed                          ? "?"
+                          : e.algorithm == CALG_MD5          ? "MD5"
+                          : e.algorithm == CALG_SHA1         ? "SHA1"
+                          : e.algorithm == CALG_SHA_256      ? "SHA256"
+                          : e.algorithm == CALG_SHA_384      ? "SHA384"
+                          : e.algorithm == CALG_SHA_512      ? "SHA512"
+                          : e.algorithm == VERIFY_ALG_CRC32  ? "CRC32"
+                                                             : "other";
+        out += (out.empty() ? "" : " ") + std::string(alg) + ":" + hexOf(e);
+    }
+    return out;
+}
+
+// Each form people copy a digest in, and each text that must give nothing.
+TEST(CopiedText, TakesTheFormsPeopleCopyAndNothingElse) {
+    const std::string sha1 = "a9993e364706816aba3e25717850c26c9cd0d89d";
+    const std::string sha384 =
+        "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded1631a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
+    auto spaced = [](const std::string& hex, size_t width) {
+        std::string out;
+        for (size_t i = 0; i < hex.size(); i += width) out += (i ? " " : "") + upper(hex.substr(i, width));
+        return out;
+    };
+    const std::string g = "?:" + kSha256, named = "SHA256:" + kSha256;
     const struct {
         const char* what;
         std::string text;
-        ALG_ID algorithm;
-        std::string value;
+        std::string expected;  // "" for nothing
     } cases[] = {
-        {"a digest", kSha256, CALG_SHA_256, kSha256},
-        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", CALG_SHA_256, kSha256},
-        {"an MD5", kMd5, CALG_MD5, kMd5},
-        {"a CRC-32 as the field writes it", "0x352441C2", VERIFY_ALG_CRC32, "352441c2"},
-        {"a short CRC-32, lower case", "0xabcd", VERIFY_ALG_CRC32, "0000abcd"},
-        {"a CRC-32 of nine digits", "0x0352441C2", 0, ""},
-        {"eight digits without 0x", "352441C2", 0, ""},
-        {"a length no result has", std::string(63, 'a'), 0, ""},
-        {"a GNU line naming the file", kSha256 + "  " + kName, CALG_SHA_256, kSha256},
-        {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", CALG_MD5, kMd5},
-        {"a line naming another file", kSha256 + "  other.txt", 0, ""},
-        {"two lines", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName, 0, ""},
-        {"a digest and a word", kSha256 + " ok", 0, ""},
-        {"a digest alone is no own sums file", kSha256 + "\n", CALG_SHA_256, kSha256},
-        {"nothing but white space", " \n\t ", 0, ""},
+        // A digest alone, and the CRC-32 as the field writes it.
+        {"a digest", kSha256, g},
+        {"a digest in white space, upper case", " \t" + upper(kSha256) + "\r\n", g},
+        {"an MD5", kMd5, "?:" + kMd5},
+        {"a CRC-32 as the field writes it", "0x352441C2", "CRC32:352441c2"},
+        {"a short CRC-32, lower case", "0xabcd", "CRC32:0000abcd"},
+        {"a CRC-32 of nine digits", "0x0352441C2", ""},
+        {"a bare 8-digit text", "352441C2", ""},
+        {"a length no result has", std::string(63, 'a'), ""},
+        // Sums lines.
+        {"a GNU line naming the file", kSha256 + "  " + kName, g},
+        {"a BSD line naming the file", "MD5 (" + kName + ") = " + kMd5 + "\n", "MD5:" + kMd5},
+        {"a line naming another file", kSha256 + "  other.txt", ""},
+        {"two lines naming the file, two lengths", kSha256 + "  " + kName + "\n" + kMd5 + "  " + kName,
+         g + " ?:" + kMd5},
+        {"a digest and a word after it", kSha256 + " ok", ""},
+        {"a BSD line wrapped by a mail reader", "SHA256 (" + kName + ") =\n  " + kSha256, named},
+        {"a BSD line wrapped inside its digest", "SHA256 (" + kName + ") = " + kSha256.substr(0, 40) + "\n" +
+                                                       kSha256.substr(40),
+         named},
+        {"gpg --print-md", kName + ": " + spaced(kSha256, 8).substr(0, 62) + "\n               " +
+                               spaced(kSha256, 8).substr(63), named.substr(0, 0) + g},
+        // Prefixes and SRI.
+        {"GitHub's sha256:", "sha256:" + kSha256, named},
+        {"sha512:", "sha512:" + kSha512, "SHA512:" + kSha512},
+        {"pip's --hash=", "--hash=sha256:" + kSha256, named},
+        {"SHA256=", "SHA256=" + upper(kSha256), named},
+        {"a prefix held to its length", "sha256:" + kMd5, ""},
+        {"a prefix of a digest no row computes", "sha3-256:" + kSha256, ""},
+        {"SRI", "sha384-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", "SHA384:" + sha384},
+        {"SRI of the wrong length", "sha256-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", ""},
+        // Labels.
+        {"a label, a triple-click's blank line", "SHA256: " + kSha256 + "\n\n", named},
+        {"SHA-256 and a colon", "SHA-256: " + kSha256, named},
+        {"SHA-256 without one", "SHA-256 " + kSha256, named},
+        {"a label of a digest no row computes", "SHA3-256: " + kSha256, ""},
+        {"a label held to its length", "SHA256: " + sha1, ""},
+        {"7-Zip's line", "SHA256 for data:   " + upper(kSha256), named},
+        {"7-Zip's CRC-32", "CRC32  for data:    352441C2", "CRC32:352441c2"},
+        {"7-Zip's whole output",
+         "7-Zip 23.01 (x64) : Copyright (c) 1999-2023 Igor Pavlov : 2023-06-20\n\nScanning\n1 file, 3 bytes (1 KiB)\n\n"
+         "SHA256                                                                Size  Name\n"
+         "---------------------------------------------------------------- ------------  ------------\n" +
+             kSha256 + "            3  " + kName + "\n" +
+             "---------------------------------------------------------------- ------------  ------------\n" +
+             kSha256 + "            3\n\nSize: 3\n\nSHA256 for data:   " + kSha256 + "\n",
+         named},
+        {"certutil", "SHA256 hash of " + kName + ":\n" + kSha256 + "\nCertUtil: -hashfile command completed successfully.",
+         named},
+        {"older certutil, bytes apart", "SHA256 hash of C:\\Users\\me\\" + kName + ":\n" + spaced(kSha256, 2) +
+                                           "\nCertUtil: -hashfile command completed successfully.",
+         named},
+        {"certutil for another file", "SHA256 hash of other.bin:\n" + kSha256 + "\nCertUtil: -hashfile command completed successfully.",
+         ""},
+        {"Get-FileHash's table", "\nAlgorithm       Hash                                                                   Path\n"
+                                  "---------       ----                                                                   ----\n"
+                                  "SHA256          " + upper(kSha256) + "       C:\\Users\\me\\" + kName + "\n\n",
+         named},
+        {"Get-FileHash's row for another file", "SHA256          " + upper(kSha256) + "       C:\\Users\\me\\other.bin", ""},
+        {"Get-FileHash as a list", "Algorithm : SHA256\nHash      : " + upper(kSha256) + "\nPath      : C:\\x\\" + kName,
+         named},
+        {"a release-notes block", "Filename:\n" + kName + "\nSHA256 Hash:\n" + kSha256, named},
+        {"a release-notes block for another file", "Filename:\nother.iso\nSHA256 Hash:\n" + kSha256, ""},
+        {"a page that gives two digests", "SHA256: " + kSha256 + "\nSHA512: " + kSha512, named + " SHA512:" + kSha512},
+        // What gives nothing.
+        {"two different digests of one length", kSha256 + "\n" + std::string(64, 'e'), ""},
+        {"more than ten lines", std::string(11, 'x') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\n" + kSha256, ""},
+        {"nothing but white space", " \n\t ", ""},
+        {"eight digits after a label of another length", "SHA256: 352441C2", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECTED_DIGEST e;
-        std::memset(&e, 0, sizeof(e));
-        const BOOL got = ParseClipboardText(kName.c_str(), kName.size(), c.text.data(), c.text.size(), &e);
-        EXPECT_EQ(got != FALSE, c.algorithm != 0);
-        if (got && c.algorithm != 0) {
-            EXPECT_EQ(e.algorithm, c.algorithm);
-            EXPECT_EQ(hexOf(e), c.value);
-        }
+        EXPECT_EQ(copiedOf(c.text), c.expected);
     }
+}
+
+// UTF-16 in either order of bytes becomes UTF-8: pairs as one character, half of a pair alone as
+// U+FFFD, a last odd byte dropped; a text without the mark is no UTF-16.
+TEST(ListText, Utf16IsDecodedToUtf8) {
+    const struct {
+        std::string bytes;
+        std::string text;
+    } cases[] = {
+        {std::string("\xFF\xFE" "a\0\xE9\0", 6), "a\xC3\xA9"},
+        {std::string("\xFE\xFF\0a\xD8\x3D\xDE\x00", 8), "a\xF0\x9F\x98\x80"},
+        {std::string("\xFF\xFE\x3D\xD8" "b\0", 6), "\xEF\xBF\xBD" "b"},
+        {std::string("\xFF\xFE" "c\0d", 5), "c"},
+    };
+    for (const auto& c : cases) {
+        std::string out(c.bytes.size() * 3 / 2 + 4, '\0');
+        size_t size = 0;
+        ASSERT_TRUE(DecodeUtf16Text(reinterpret_cast<const BYTE*>(c.bytes.data()), c.bytes.size(),
+                                    reinterpret_cast<BYTE*>(out.data()), &size));
+        EXPECT_EQ(out.substr(0, size), c.text);
+    }
+    size_t size = 0;
+    BYTE out[8];
+    EXPECT_FALSE(DecodeUtf16Text(reinterpret_cast<const BYTE*>("ab"), 2, out, &size));
 }
 
 // A CRC-32 compares as a number: the field's "0xABCD" is an SFV's "0000ABCD".
