@@ -146,47 +146,70 @@ check "the Explorer entry is \"Identify with Quintarrow\"" test "$(reg_value "$v
 check "with the program's icon" test "$(reg_value "$verb_key" Icon)" = "$exe,0"
 check "one copy a file, for up to 15 files" test "$(reg_value "$verb_key" MultiSelectModel)" = Document
 
-# ---- the Explorer entry, on a name with spaces, &, %, ' and characters beyond ASCII ----
+# ---- the Explorer entry, on two files selected together ----
 
+# One name with spaces, &, %, ' and characters beyond ASCII, one that begins with a dash. Explorer
+# starts the command once for each, with the file's path put in place of %1 as it is.
 command=$(reg_value "$verb_key\\command" "")
 echo "command: $command"
 mkdir -p "$work/files"
-target="$work/files/a b & 100%PATH% %1 it's café 日本.bin"
-printf 'the file the entry names\n' >"$target"
+targets=("$work/files/a b & 100%PATH% %1 it's café 日本.bin" "$work/files/-x second.bin")
+printf 'the first file the entry names\n' >"${targets[0]}"
+printf 'the second file\n' >"${targets[1]}"
 printf 'another file\n' >"$work/files/a"  # what a name cut at its first space would be
-sum=$(sha256sum <"$target" | cut -d' ' -f1)
-# Explorer puts the file's path in place of %1, as it is, and starts the result.
-line=$(python3 -c 'import sys; print(sys.argv[1].replace("%1", sys.argv[2], 1), end="")' \
-       "$command" "$(drv_path "$target")")
-echo "started: $line"
-start_command "$line"
-# The program is a process of Wine's own, not the starter: its window is found by its title.
-win=""
+starters=()
+analysed=()
+for target in "${targets[@]}"; do
+    line=$(python3 -c 'import sys; print(sys.argv[1].replace("%1", sys.argv[2], 1), end="")' \
+           "$command" "$(drv_path "$target")")
+    echo "started: $line"
+    start_command "$line"
+    starters+=("$pid")
+done
+# The programs are processes of Wine's own, not the starters: their windows are found by title.
+shown() { xdotool search --onlyvisible --name '^Free Quintarrow$' 2>/dev/null || true; }
 for _ in $(seq 300); do
-    win=$(xdotool search --onlyvisible --name '^Free Quintarrow$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    kill -0 "$pid" 2>/dev/null || break
+    [ "$(shown | wc -l)" -ge 2 ] && break
     sleep 0.1
 done
-if check "the entry's command opens the program's window" test -n "$win"; then
-    import -window root "$artifacts/entry.png" 2>/dev/null || true
-    # The window is mapped a moment before it takes input, and the analysis of so small a file
-    # ends about then: the fields are read until both have a text (15 s at most).
-    path_text=""
-    sum_text=""
-    for _ in $(seq 30); do
-        path_text=$(wine_field_text 125 98)
-        sum_text=$(wine_field_text 167 185)
-        [ -n "$path_text" ] && [ -n "$sum_text" ] && break
-        sleep 0.5
+windows=($(shown))
+import -window root "$artifacts/entry.png" 2>/dev/null || true
+if check "the entry's command opens a window for each file" test "${#windows[@]}" = 2; then
+    places=()
+    for win in "${windows[@]}"; do
+        # The window is mapped a moment before it takes input, and the analysis of so small a
+        # file ends about then: the fields are read until both have a text (15 s at most).
+        path_text=""
+        sum_text=""
+        for _ in $(seq 30); do
+            path_text=$(wine_field_text 125 98)
+            sum_text=$(wine_field_text 167 185)
+            [ -n "$path_text" ] && [ -n "$sum_text" ] && break
+            sleep 0.5
+        done
+        echo "path field: $path_text"
+        echo "SHA-256 field: $sum_text"
+        for target in "${targets[@]}"; do
+            [ "$path_text" = "$(drv_path "$target")" ] || continue
+            check "a window analyses $(basename "$target") with its SHA-256" test "$sum_text" = "$(sha256sum <"$target" | cut -d' ' -f1)"
+            analysed+=("$target")
+        done
+        eval "$(xdotool getwindowgeometry --shell "$win")"
+        places+=("$X,$Y")
     done
-    echo "path field: $path_text"
-    echo "SHA-256 field: $sum_text"
-    check "it analyses the file of that name" test "$path_text" = "$(drv_path "$target")"
-    check "its SHA-256 is the file's" test "$sum_text" = "$sum"
-    click_main_units 271 239
-    finish
-    check "Exit ends it with 0" test "$code" = 0
+    check "each file has its window" test "${#analysed[@]}" = 2 -a "${analysed[0]:-}" != "${analysed[1]:-}"
+    echo "places: ${places[*]}"
+    check "the two open at places of their own" test "${places[0]}" != "${places[1]}"
+    # Ctrl+Q in each, its path field clicked first: the copies overlap, and the one at the
+    # template's place may have its Exit button under the other.
+    for win in "${windows[@]}"; do
+        click_main_units 125 98
+        xdotool key --clearmodifiers ctrl+q
+    done
+    for pid in "${starters[@]}"; do
+        finish
+        check "Exit ends its copy with 0" test "$code" = 0
+    done
 fi
 # Whatever a failed check left running ends before the next install.
 wineserver -k 2>/dev/null
