@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Windows installer as a user runs it, under Wine: a silent install puts the program, its
 # texts, the Start menu entry, "Identify with Quintarrow" and the installed-apps entry in place;
-# the Explorer entry's command, read from the registry and started as Explorer starts it, analyses
-# exactly the file it names, whatever its name holds; a second install replaces the first; and the
-# silent uninstall leaves none of it, and takes nothing else.
+# the Explorer entry's command, read from the registry and started as Explorer starts it for two
+# files selected together, analyses in a window of its own, at a place of its own, exactly the file
+# it names, whatever its name holds; an install while the program runs fails and changes nothing;
+# a second install replaces the first; and the silent uninstall leaves none of it, and takes
+# nothing else.
 # Usage: wininstall.sh INSTALLER ARTIFACT_DIR   (WINEPREFIX: a prefix made by wine-prefix.sh)
 set -euo pipefail
 installer="$1"
@@ -215,7 +217,31 @@ fi
 wineserver -k 2>/dev/null
 wineserver --wait
 
-# ---- a second install over the first ----
+# ---- a second install while the program runs, then over the first ----
+
+# A running program cannot be replaced: the silent install says so by its exit code, and changes
+# nothing.
+wine "$folder/quintarrow.exe" >>"$artifacts/program.log" 2>&1 &
+pid=$!
+win=""
+for _ in $(seq 300); do
+    win=$(xdotool search --onlyvisible --name '^Free Quintarrow$' 2>/dev/null | head -n 1)
+    [ -n "$win" ] && break
+    sleep 0.1
+done
+if check "the installed program starts" test -n "$win"; then
+    wine "$installer" /S >>"$artifacts/install.log" 2>&1
+    code=$?
+    check "installing while it runs fails (exit code $code)" test "$code" != 0
+    check "and leaves the installed program as it was" cmp "$folder/quintarrow.exe" "$staged"
+    click_main_units 125 98
+    xdotool key --clearmodifiers ctrl+q
+    finish
+    check "Ctrl+Q ends it with 0" test "$code" = 0
+fi
+wineserver -k 2>/dev/null
+wineserver --wait
+
 
 printf 'an older program\n' >"$folder/quintarrow.exe"
 printf 'an older README\n' >"$folder/README.txt"
