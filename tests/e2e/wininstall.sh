@@ -53,7 +53,7 @@ reg_value() {
         tr -d '\r' <<<"$out" | sed -n "s/^    $2    REG_[A-Z_]*    //p"
     fi
 }
-has_key() { wine reg query "$1" >/dev/null 2>&1; }
+no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
 
 # The keys of the user's registry, and the files of the prefix's drive C:, once the wineserver has
 # written them out (it does when the last program of the prefix has ended).
@@ -111,7 +111,8 @@ start_command() {
 
 set +e
 wineserver --wait
-check "the prefix holds no Quintarrow yet" bash -c '! wine reg query "$1" >/dev/null 2>&1' sh "$uninstall_key" || exit 1
+# A copy left by a run that was cut short is uninstalled on the way out, for the next run.
+check "the prefix holds no Quintarrow yet" no_key "$uninstall_key" || exit 1
 keys >"$work/keys-before"
 files >"$work/files-before"
 
@@ -266,8 +267,8 @@ wineserver --wait
 check "the silent uninstaller ends with 0" test "$code" = 0
 check "the program's folder is gone" test ! -e "$folder"
 check "the Start menu shortcut is gone" test ! -e "$programs/Quintarrow.lnk"
-check "the installed-apps entry is gone" bash -c '! wine reg query "$1" >/dev/null 2>&1' sh "$uninstall_key"
-check "the Explorer entry is gone" bash -c '! wine reg query "$1" >/dev/null 2>&1' sh "$verb_key"
+check "the installed-apps entry is gone" no_key "$uninstall_key"
+check "the Explorer entry is gone" no_key "$verb_key"
 keys >"$work/keys-after"
 check "the user's registry has the keys it had before, no more and no fewer" \
     diff "$work/keys-before" "$work/keys-after"
