@@ -46,8 +46,8 @@ build() {
 # The Windows build (MinGW-w64 and windres) and its end-to-end run under Wine: Debian's wine32 is
 # of the i386 architecture (ensure_i386 adds it), wine64 runs the x86_64 program, and wine is the
 # launcher that picks one of them by the program file. The table of cases uses python3, the check
-# of the portable zips unzip.
-WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64)
+# of the portable zips unzip. NSIS's makensis makes the installers.
+WINDOWS_PACKAGES=(g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64 nsis)
 WINE_PACKAGES=(wine wine64 wine32:i386 python3 unzip)
 
 # Lets dpkg install i386 packages (wine32), once.

@@ -20,6 +20,14 @@
 #include <stdlib.h>
 #include <string.h>
 #include <wchar.h>
+
+// The main dialog is shown at its copy's place, so that copies running together do not open on
+// top of each other: platform/windows/place.cpp.
+#ifdef __cplusplus
+extern "C"
+#endif
+BOOL WINAPI QuintarrowShowWindow(HWND window, int show);
+#define ShowWindow QuintarrowShowWindow
 #endif
 
 #endif
