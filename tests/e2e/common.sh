@@ -196,6 +196,15 @@ field_text() {
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
+# shows_text WINDOW CONTROL: the control of the main dialog WINDOW shows text: there are dark
+# pixels inside its frame. What a person sees, without touching the window.
+shows_text() {
+    local x y w h
+    read -r x y w h <<<"$(control_box "$1" IDD_MAIN "$2")"
+    import -window "$1" -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray -depth 8 txt:- \
+        2>/dev/null | awk -F'[(),]' 'NR > 1 && $2 < 100 { dark++ } END { exit !(dark >= 10) }'
+}
+
 # marked: the live processes, other than this script, whose environment carries the mark this
 # script exported as QUINTARROW_RUN_MARK (a daemon that detached itself included), each as
 # PID:COMMAND LINE.

@@ -82,12 +82,6 @@ click_for() {
 # after this is never one the busy window drops. Each row starts the program afresh, with its
 # fields empty.
 results_shown() { wait_until "${1:-600}" shows_text "$win" IDC_SHA512; }
-shows_text() {
-    local x y w h
-    read -r x y w h <<<"$(control_box "$1" IDD_MAIN "$2")"
-    import -window "$1" -crop "$((w - 4))x$((h - 4))+$((x + 2))+$((y + 2))" +repage -colorspace gray -depth 8 txt:- \
-        2>/dev/null | awk -F'[(),]' 'NR > 1 && $2 < 100 { dark++ } END { exit !(dark >= 10) }'
-}
 
 gone() { no_window "$1"; }  # gone PATTERN: no window of that title is shown within 15 s
 

@@ -83,22 +83,19 @@ trap cleanup EXIT
 
 "$compiler" -municode -O2 -Wall -Wextra -o "$work/start_command.exe" "$here/start_command.c"
 
-# wine_field_text X Y: the text of the main dialog's ($win) field whose middle is at X, Y in its
-# dialog units, through the clipboard. Wine takes no keys sent to a window by name, so the field is
-# clicked and the keys typed as a person would (Home, Shift+End, Ctrl+C); the text is waited for
-# on the clipboard, emptied first (5 s at most). xclip, which holds the emptied clipboard in the
-# background, must not hold this function's output open.
+# wine_field_text CONTROL: the text of a field of the main dialog ($win), through the clipboard.
+# Wine takes no keys sent to a window by name, so the field is clicked and the keys typed as a
+# person would (Home, Shift+End, Ctrl+C) once the window takes input; the text is then waited for
+# on the clipboard, set to a mark of ours first (10 s at most). xclip, which holds the clipboard
+# in the background, must not hold this function's output open.
 wine_field_text() {
-    local text=""
-    printf '' | xclip -selection clipboard >/dev/null 2>&1
-    click_main_units "$1" "$2"
+    local mark="quintarrow-e2e-nothing-copied-$RANDOM" text=""
+    printf '%s' "$mark" | xclip -selection clipboard >/dev/null 2>&1
+    click_main "$1"
+    ready "$win"
     xdotool key --clearmodifiers Home shift+End ctrl+c
-    for _ in $(seq 50); do
-        text=$(xclip -o -selection clipboard 2>/dev/null)
-        [ -n "$text" ] && break
-        sleep 0.1
-    done
-    printf '%s' "$text"
+    copied() { text=$(xclip -o -selection clipboard 2>/dev/null); [ "$text" != "$mark" ]; }
+    wait_until 100 copied && printf '%s' "$text"
 }
 
 # start_command TEXT: starts the command line in the background as Explorer would; pid is the
@@ -171,25 +168,17 @@ for target in "${targets[@]}"; do
 done
 # The programs are processes of Wine's own, not the starters: their windows are found by title.
 shown() { xdotool search --onlyvisible --name '^Free Quintarrow$' 2>/dev/null || true; }
-for _ in $(seq 300); do
-    [ "$(shown | wc -l)" -ge 2 ] && break
-    sleep 0.1
-done
+two_shown() { [ "$(shown | wc -l)" -ge 2 ]; }
+wait_until 300 two_shown
 windows=($(shown))
 import -window root "$artifacts/entry.png" 2>/dev/null || true
 if check "the entry's command opens a window for each file" test "${#windows[@]}" = 2; then
     places=()
     for win in "${windows[@]}"; do
-        # The window is mapped a moment before it takes input, and the analysis of so small a
-        # file ends about then: the fields are read until both have a text (15 s at most).
-        path_text=""
-        sum_text=""
-        for _ in $(seq 30); do
-            path_text=$(wine_field_text 125 98)
-            sum_text=$(wine_field_text 167 185)
-            [ -n "$path_text" ] && [ -n "$sum_text" ] && break
-            sleep 0.5
-        done
+        # Read once the window takes input and shows its results.
+        ready "$win" && wait_until 150 shows_text "$win" IDC_SHA512
+        path_text=$(wine_field_text IDC_PATH)
+        sum_text=$(wine_field_text IDC_SHA256)
         echo "path field: $path_text"
         echo "SHA-256 field: $sum_text"
         for target in "${targets[@]}"; do
@@ -206,8 +195,8 @@ if check "the entry's command opens a window for each file" test "${#windows[@]}
     # Ctrl+Q in each, its path field clicked first: the copies overlap, and the one at the
     # template's place may have its Exit button under the other.
     for win in "${windows[@]}"; do
-        click_main_units 125 98
-        xdotool key --clearmodifiers ctrl+q
+        click_main IDC_PATH
+        ready "$win" && xdotool key --clearmodifiers ctrl+q
     done
     for pid in "${starters[@]}"; do
         finish
@@ -224,19 +213,14 @@ wineserver --wait
 # nothing.
 wine "$folder/quintarrow.exe" >>"$artifacts/program.log" 2>&1 &
 pid=$!
-win=""
-for _ in $(seq 300); do
-    win=$(xdotool search --onlyvisible --name '^Free Quintarrow$' 2>/dev/null | head -n 1)
-    [ -n "$win" ] && break
-    sleep 0.1
-done
+win=$(any_window '^Free Quintarrow$' 300) && ready "$win"
 if check "the installed program starts" test -n "$win"; then
     wine "$installer" /S >>"$artifacts/install.log" 2>&1
     code=$?
     check "installing while it runs fails (exit code $code)" test "$code" != 0
     check "and leaves the installed program as it was" cmp "$folder/quintarrow.exe" "$staged"
-    click_main_units 125 98
-    xdotool key --clearmodifiers ctrl+q
+    click_main IDC_PATH
+    ready "$win" && xdotool key --clearmodifiers ctrl+q
     finish
     check "Ctrl+Q ends it with 0" test "$code" = 0
 fi
