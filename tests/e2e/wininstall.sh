@@ -213,8 +213,9 @@ wineserver --wait
 # nothing.
 wine "$folder/quintarrow.exe" >>"$artifacts/program.log" 2>&1 &
 pid=$!
-win=$(any_window '^Free Quintarrow$' 300) && ready "$win"
-if check "the installed program starts" test -n "$win"; then
+win=$(any_window '^Free Quintarrow$' 300)
+check "the installed program starts" test -n "$win" && check "its window takes input" ready "$win"
+if [ -n "$win" ]; then
     wine "$installer" /S >>"$artifacts/install.log" 2>&1
     code=$?
     check "installing while it runs fails (exit code $code)" test "$code" != 0
