@@ -15,7 +15,11 @@ static const WCHAR k_helpOptions[] =
     L"\n"
     L"  --help     show this help and exit\n"
     L"  --version  show the version and exit\n"
-    L"  --         end of the options: what follows is FILE, even if it begins with -\n";
+    L"  --         end of the options: what follows is FILE, even if it begins with -\n"
+    L"\n"
+    L"A digest copied to the clipboard, and the lists of digests beside FILE (SHA256SUMS,\n"
+    L"FILE.sha256, checksums.txt, CHECKSUM and the like), are compared with the results: a tick\n"
+    L"or a cross right of a field, and the line above the file's box, say how they compare.\n";
 
 static const WCHAR k_versionText[] = L"Quintarrow 1.0.0.2\n";
 
