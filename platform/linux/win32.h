@@ -967,6 +967,7 @@ BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfC
                    LPDWORD lpNumberOfCharsWritten, LPVOID lpReserved);
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar);
+UINT GetACP(void);
 
 // ---------------------------------------------------------------------------------------------
 // Files dropped on a window (shell32)
