@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -54,6 +55,9 @@ using user32::Window;
 // WS_GROUP and WS_TABSTOP on a control).
 constexpr DWORD kMinimizeBox = WS_MINIMIZEBOX;
 constexpr DWORD kMaximizeBox = WS_MAXIMIZEBOX;
+
+// How long a thread of Qt's pool stays once it has no more work.
+constexpr int kIdlePoolThreadMs = 1000;
 
 QRect rectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -130,6 +134,10 @@ QtBackend::QtBackend(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt converts and scales large pictures on threads of its global pool (the busy window's
+    // repaints during a pass start several), and keeps each idle one for 30 s by default: a
+    // program that sits idle after a pass should hold no threads it no longer uses.
+    QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
     // A window without an icon of its own shows the program file's, as the desktop does.
     QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
