@@ -48,12 +48,16 @@ struct FileDialogSeen {
     bool save = false;
     HWND owner = nullptr;
     std::wstring proposedName;
+    std::wstring initialFolder;
     std::wstring filterName;
     std::wstring filterPattern;
     DWORD flags = 0;
     int count = 0;  // dialogs run since the last clearFileScript
 };
 const FileDialogSeen& lastFileDialog();
+
+// Forgets the folder that the open dialog remembers from its last choice, as a new run would.
+void forgetFileDialogFolder();
 
 // The message boxes that the null backend was asked to show since the last clearMessageBoxes,
 // in order. The null backend answers each at once with its first button (IDOK, IDYES, IDABORT,

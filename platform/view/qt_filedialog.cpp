@@ -103,6 +103,7 @@ bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstr
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(existingFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     }
+    if (!request.initialFolder.empty()) dialog.setDirectory(toQString(request.initialFolder));
     if (!request.proposedName.empty()) dialog.selectFile(toQString(request.proposedName));
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 

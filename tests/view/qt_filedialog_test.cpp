@@ -95,6 +95,34 @@ TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
     EXPECT_FALSE(seen.title.isEmpty());
 }
 
+// The second Open dialog of a run shows the folder of the file chosen in the first.
+TEST_F(QtFileDialog, OpenStartsInTheFolderOfTheFileLastChosen) {
+    platform::testing::forgetFileDialogFolder();
+    qtest::TempDir folder;
+    const std::string file = folder.write("first.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    QString firstShown, secondShown;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        firstShown = d->directory().absolutePath();
+        typeAndAccept(d, QString::fromStdString(file));
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        secondShown = d->directory().absolutePath();
+        d->reject();
+    });
+    buffer[0] = L'\0';
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_NE(firstShown, QString::fromStdString(folder.path()));
+    EXPECT_EQ(secondShown, QString::fromStdString(folder.path()));
+}
+
 TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
     qtest::TempDir folder;
     HWND main = createDialog(IDD_MAIN);
