@@ -601,10 +601,24 @@ void QtBackend::setClipboardText(const std::wstring& text) {
     QGuiApplication::clipboard()->setText(toQString(text), QClipboard::Clipboard);
 }
 
+// Another program's primary selection on X11 is read as its clipboard is, with the same deadline
+// and limit: a middle click must not hold the window on an owner that never answers.
 bool QtBackend::primarySelection(std::wstring& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return Backend::primarySelection(text);
-    text = fromQString(clipboard->text(QClipboard::Selection));
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsSelection()) {
+        std::string utf8;
+        if (readX11Selection(X11Selection::Primary, utf8, kClipboardWaitMs - 50, kClipboardTextLimit) !=
+            SelectionResult::Text)
+            return false;
+        text = fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        return !text.empty();
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (data == nullptr || !data->hasText()) return false;
+    const QString got = data->text();
+    if (static_cast<size_t>(got.toUtf8().size()) > kClipboardTextLimit) return false;
+    text = fromQString(got);
     return !text.empty();
 }
 
@@ -614,7 +628,11 @@ void QtBackend::setPrimarySelection(const std::wstring& text) {
         Backend::setPrimarySelection(text);
         return;
     }
-    if (clipboard->text(QClipboard::Selection) != toQString(text)) clipboard->setText(toQString(text), QClipboard::Selection);
+    // Only a selection this process holds is compared, which asks nobody: reading another
+    // owner's would wait on it.
+    const QString wanted = toQString(text);
+    if (clipboard->ownsSelection() && clipboard->text(QClipboard::Selection) == wanted) return;
+    clipboard->setText(wanted, QClipboard::Selection);
 }
 
 // What a person does to an edit widget becomes the model's messages; the widget itself takes none
