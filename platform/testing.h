@@ -31,6 +31,12 @@ void delayReads(DWORD milliseconds);
 // ReadFile may before the end of a file.
 void shortenReads(DWORD atMost);
 
+// Every ReadFile from now on delivers its bytes at this rate (0: as fast as the file gives them),
+// a few KiB at a time, however many it was asked for: a slow medium, on which one large read takes
+// long. throttledBytes() is how many bytes those reads have delivered since.
+void throttleReads(DWORD bytesPerSecond);
+ULONGLONG throttledBytes();
+
 // Runs action when the named layer function is next entered, before it does anything: a test
 // may block there (an opener that hangs) or end the process (a kill in the middle of a save).
 // The content read of SHGetFileInfoW's type lookup is "SHGetFileInfoW.read".
