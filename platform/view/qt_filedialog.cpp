@@ -190,7 +190,8 @@ private:
     // The file system answered for text: Qt may have it now, if it is still what the field holds.
     // What the list showed as chosen goes: Qt chooses the typed name there afresh.
     void onAnswered(const QString& text) {
-        if (typed_->text() != text) return;
+        // A dialog that has ended (and is kept, its model still waiting) takes no more names.
+        if (!isVisible() || typed_->text() != text) return;
         applyingTyped_ = true;
         if (list_ != nullptr && list_->selectionModel() != nullptr) list_->selectionModel()->clearSelection();
         qtField_->setText(text);
