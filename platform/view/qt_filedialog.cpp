@@ -126,10 +126,11 @@ public:
         typed_->setText(qtField_->text());
         // Qt's completer walks the names its list already holds; it asks nothing of its own.
         typed_->setCompleter(qtField_->completer());
-        grid->replaceWidget(qtField_, typed_);
+        delete grid->replaceWidget(qtField_, typed_);
         qtField_->hide();
+        // Where Qt gives its field the focus (as the dialog shows), ours takes it.
+        qtField_->setFocusProxy(typed_);
         if (auto* label = findChild<QLabel*>(QStringLiteral("fileNameLabel"))) label->setBuddy(typed_);
-        setFocusProxy(typed_);
         typed_->setFocus();
         connect(typed_, &QLineEdit::textChanged, this, [this](const QString& text) { onTyped(text); });
         connect(typed_, &QLineEdit::returnPressed, this, [this] { accept(); });
@@ -167,6 +168,12 @@ public:
             }
         }
         QFileDialog::accept();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QFileDialog::showEvent(event);
+        if (typed_ != nullptr) typed_->setFocus(Qt::OtherFocusReason);
     }
 
 private:
