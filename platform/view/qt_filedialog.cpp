@@ -71,6 +71,16 @@ private:
         QPointer<QObject> guard(context);
         auto running = running_;
         running->fetch_add(1);
+        try {
+            startThread(bytes, path, guard, std::move(answered), running);
+        } catch (...) {
+            // No thread to ask on: the name stays ours, and the dialog cannot take it.
+            running->fetch_sub(1);
+        }
+    }
+
+    void startThread(const QByteArray& bytes, const QString& path, const QPointer<QObject>& guard, Answered answered,
+                     const std::shared_ptr<std::atomic<int>>& running) {
         std::thread([bytes, path, guard, answered = std::move(answered), running, this] {
             askFileSystem(bytes);
             running->fetch_sub(1);
