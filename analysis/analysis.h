@@ -116,9 +116,9 @@ void ShowRefusedName(HWND dialog, DWORD error);
 // The progress dialog that a long pass shows (IDD_PROGRESS).
 INT_PTR CALLBACK ProgressDlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // Its text: "412 of 1024 MiB, 690 MiB/s, about 1 s left" for bytes done of a length at a speed in
-// bytes a second (0 while there is no estimate yet: then the counts alone). A length of 0, or one
-// the bytes done have passed (a pseudo-file, a file that grows), is not known: "412 MiB read,
-// 690 MiB/s", with no time left.
+// bytes a second (0 while there is no estimate yet: then the counts alone); counts under 10 MiB in
+// tenths ("0.5 of 64 MiB"). A length of 0, or one the bytes done have passed (a pseudo-file, a file
+// that grows), is not known: "412 MiB read, 690 MiB/s", with no time left.
 BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSecond, WCHAR* text, size_t capacity);
 
 // The size of each read of a pass, for tests; the pass streams the file through a ring of a few

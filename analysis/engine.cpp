@@ -12,6 +12,15 @@
 // The file is read in pieces of this size; each worker takes one piece at a time, and a piece
 // leaves the ring only once every worker is done with it.
 #define DEFAULT_PIECE_SIZE (8u << 20)
+// A piece is filled by reads of a step that follows the medium, so that the count of bytes read
+// moves at least every 100 ms and every MiB: it starts small, doubles after a read that was quick
+// and halves after one that was slow. A slow read that a smaller one does not make quicker waits
+// on the file system's answer, not on the bytes: there the steps stay as large as they may be.
+#define READ_STEP_FIRST (32u << 10)
+#define READ_STEP_LEAST (4u << 10)
+#define READ_STEP_MOST (1u << 20)
+#define READ_STEP_QUICK_MS 25
+#define READ_STEP_SLOW_MS 50
 // How long a cancelled pass waits for its workers to leave their current piece.
 #define CANCEL_WAIT_MS 2000
 // What a worker that has ended counts as having taken: it holds nothing back from the ring.
@@ -49,7 +58,9 @@ struct tagANALYSIS_PASS {
     DWORD pieceSize;
     std::atomic<BOOL> opened;           // the file is open and its size known
     std::atomic<ULONGLONG> length;      // the size the file gave when opened
-    std::atomic<ULONGLONG> filled;      // bytes read so far; final once readEnded is set
+    std::atomic<ULONGLONG> filled;      // bytes the workers may take, a piece at a time; final
+                                        // once readEnded is set
+    std::atomic<ULONGLONG> bytesRead;   // bytes read so far, after every read: the progress
     std::atomic<BOOL> readEnded;
     std::atomic<BOOL> cancelled;
     PASS_WORKER workers[DATA_ANALYSER_COUNT];
@@ -166,6 +177,39 @@ static DWORD OpenForReading(ANALYSIS_PASS* pass)
     return 0;
 }
 
+// The step of the reads that fill a piece, and what the reads before told of the medium; the
+// reader's alone.
+typedef struct tagREAD_STEPS {
+    DWORD step;
+    DWORD lastStep;
+    DWORD lastMs;
+    BOOL waitBound;     // a smaller read was no quicker: the answer, not the bytes, takes the time
+} READ_STEPS;
+
+static void NextReadStep(READ_STEPS* steps, DWORD got, DWORD ms)
+{
+    DWORD step = steps->step;
+
+    if (got < step) {
+        // A short read says nothing of the medium's speed.
+    } else if (ms <= READ_STEP_QUICK_MS) {
+        steps->waitBound = FALSE;
+        if (step < READ_STEP_MOST)
+            step *= 2;
+    } else if (ms > READ_STEP_SLOW_MS && !steps->waitBound) {
+        if (steps->lastStep == step * 2 && ms > steps->lastMs * 3 / 4) {
+            // Half the bytes took about as long: back to the most a step may be.
+            steps->waitBound = TRUE;
+            step = READ_STEP_MOST;
+        } else if (step > READ_STEP_LEAST) {
+            step /= 2;
+        }
+    }
+    steps->lastStep = steps->step;
+    steps->lastMs = ms;
+    steps->step = step;
+}
+
 // The reader: opens the file, then fills the ring piece by piece and tells the workers after each,
 // until a read gives no bytes (the end, wherever it is now), a read fails or the pass is cancelled.
 // A read that gives fewer bytes than asked is no end: Windows' ReadFile may, before the end.
@@ -174,13 +218,17 @@ static DWORD WINAPI ReadPieces(LPVOID parameter)
     ANALYSIS_PASS* pass = (ANALYSIS_PASS*)parameter;
     ULONGLONG offset = 0;
     DWORD error = OpenForReading(pass);
+    READ_STEPS steps;
+    BOOL ended = FALSE;
 
+    memset(&steps, 0, sizeof(steps));
+    steps.step = READ_STEP_FIRST;
     if (error != 0)
         pass->outcome.readError = error;
-    while (error == 0 && !pass->cancelled.load()) {
+    while (error == 0 && !ended && !pass->cancelled.load()) {
         ULONGLONG toRingEnd = pass->ringSize - offset % pass->ringSize;
         DWORD ask = toRingEnd < pass->pieceSize ? (DWORD)toRingEnd : pass->pieceSize;
-        DWORD got = 0;
+        DWORD put = 0;
 
         // A piece waits until every worker is done with the one it replaces. The read thus keeps
         // no further ahead of the slowest worker than the ring, and what the workers take is
@@ -190,15 +238,31 @@ static DWORD WINAPI ReadPieces(LPVOID parameter)
         if (pass->cancelled.load())
             break;
 
-        if (!ReadFile(pass->file, PieceAt(pass, offset), ask, &got, NULL)) {
-            pass->outcome.readError = LastErrorOr(ERROR_READ_FAULT);
-            break;
+        while (put < ask && !pass->cancelled.load()) {
+            DWORD want = ask - put < steps.step ? ask - put : steps.step;
+            DWORD got = 0;
+            DWORD began = GetTickCount();
+            if (!ReadFile(pass->file, PieceAt(pass, offset + put), want, &got, NULL)) {
+                pass->outcome.readError = LastErrorOr(ERROR_READ_FAULT);
+                error = pass->outcome.readError;
+                break;
+            }
+            if (got == 0) {
+                ended = TRUE;
+                break;
+            }
+            put += got;
+            pass->bytesRead.store(offset + put);
+            if (want == steps.step)
+                NextReadStep(&steps, got, GetTickCount() - began);
         }
-        if (got == 0)
-            break;
-        offset += got;
-        pass->filled.store(offset);
-        WakeWorkers(pass);
+        // The workers hear of a piece once it is filled, or of what the end of the file, a failed
+        // read or a cancel left of it.
+        if (put > 0) {
+            offset += put;
+            pass->filled.store(offset);
+            WakeWorkers(pass);
+        }
     }
     // The file is given back as soon as it is read (or the open that hung has returned), before
     // anyone can see the read end.
@@ -341,11 +405,7 @@ HANDLE PassFinishedEvent(ANALYSIS_PASS* pass)
 
 BOOL GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length)
 {
-    ULONGLONG least = LeastConsumed(pass);
-    ULONGLONG filled = pass->filled.load();
-
-    // A worker done early counts as having taken all; what was read is then the most done.
-    *done = least < filled ? least : filled;
+    *done = pass->bytesRead.load();
     *length = pass->length.load();
     return pass->opened.load();
 }

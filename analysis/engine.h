@@ -30,8 +30,8 @@ ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error);
 // Manual-reset, set once the reader and every worker have ended.
 HANDLE PassFinishedEvent(ANALYSIS_PASS* pass);
 
-// The bytes that every analyser has taken so far, and the size the file gave; FALSE (and both 0)
-// while the file is still being opened.
+// The bytes read so far (counted after every read, which on a slow medium are small ones), and
+// the size the file gave; FALSE (and both 0) while the file is still being opened.
 BOOL GetPassProgress(ANALYSIS_PASS* pass, ULONGLONG* done, ULONGLONG* length);
 
 // The outcome, for a pass whose finished event is set.

@@ -177,14 +177,32 @@ static void FormatTimeLeft(ULONGLONG seconds, WCHAR* text, size_t capacity)
         swprintf_s(text, capacity, L", about %llu h left", (unsigned long long)((seconds + 1800) / 3600));
 }
 
+// A count of MiB: whole from 10 MiB, in tenths below (cut, never rounded up), so that the first
+// MiB of a slow read shows as it comes.
+static void FormatMiB(ULONGLONG bytes, WCHAR* text, size_t capacity)
+{
+    ULONGLONG tenths = bytes * 10 >> 20;
+
+    if (bytes >= (10ull << 20))
+        swprintf_s(text, capacity, L"%llu", (unsigned long long)(bytes >> 20));
+    else
+        swprintf_s(text, capacity, L"%llu.%llu", (unsigned long long)(tenths / 10), (unsigned long long)(tenths % 10));
+}
+
 BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSecond, WCHAR* text, size_t capacity)
 {
     WCHAR speed[64];
     WCHAR left[64];
+    WCHAR doneText[32];
+    WCHAR lengthText[32];
     BOOL known = length != 0 && done <= length;
 
     memset(speed, 0, sizeof(speed));
     memset(left, 0, sizeof(left));
+    memset(doneText, 0, sizeof(doneText));
+    memset(lengthText, 0, sizeof(lengthText));
+    FormatMiB(done, doneText, 32);
+    FormatMiB(length, lengthText, 32);
     if (bytesPerSecond != 0) {
         // Whole numbers from 10 MiB/s, tenths below, KiB/s under 1 MiB/s; no locale's decimal
         // point comes into it.
@@ -200,9 +218,8 @@ BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSeco
             FormatTimeLeft((length - done + bytesPerSecond - 1) / bytesPerSecond, left, 64);
     }
     if (known)
-        return swprintf_s(text, capacity, L"%llu of %llu MiB%ls%ls", (unsigned long long)(done >> 20),
-                          (unsigned long long)(length >> 20), speed, left) >= 0;
-    return swprintf_s(text, capacity, L"%llu MiB read%ls", (unsigned long long)(done >> 20), speed) >= 0;
+        return swprintf_s(text, capacity, L"%ls of %ls MiB%ls%ls", doneText, lengthText, speed, left) >= 0;
+    return swprintf_s(text, capacity, L"%ls MiB read%ls", doneText, speed) >= 0;
 }
 
 // Takes a sample of how far the pass has come, at most one each PROGRESS_PERIOD_MS, and gives the

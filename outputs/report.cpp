@@ -46,14 +46,32 @@ static const REPORTENTRY reportEntries[FIXED_ENTRY_COUNT] = {
 // hold any of them) would start a line of the report that no entry wrote, or hide one: each
 // becomes '?', as the code page's conversion writes a character it lacks. UTF-8 and the ANSI code
 // pages keep these byte values for these characters alone, so no other character is touched.
-static void MaskControlCharacters(char* text, DWORD bytes)
+// In UTF-8 the C1 controls (U+0080 to U+009F, NEL among them) and the line and paragraph
+// separators U+2028 and U+2029 break lines too for many readers (Python's splitlines, several
+// editors): each of those becomes one '?' as well. A legacy code page has no byte for NEL or the
+// separators, so its conversion has already written '?' for them. Gives the text's new length.
+static DWORD MaskLineBreakingCharacters(char* text, DWORD bytes)
 {
+    BOOL utf8 = GetACP() == CP_UTF8;
+    DWORD kept = 0;
+
     for (DWORD i = 0; i < bytes; ++i) {
         unsigned char byte = (unsigned char)text[i];
         if (byte < 0x20 || byte == 0x7F) {
-            text[i] = '?';
+            text[kept++] = '?';
+        } else if (utf8 && byte == 0xC2 && i + 1 < bytes && (unsigned char)text[i + 1] >= 0x80 &&
+                   (unsigned char)text[i + 1] <= 0x9F) {
+            text[kept++] = '?';
+            i += 1;
+        } else if (utf8 && byte == 0xE2 && i + 2 < bytes && (unsigned char)text[i + 1] == 0x80 &&
+                   ((unsigned char)text[i + 2] == 0xA8 || (unsigned char)text[i + 2] == 0xA9)) {
+            text[kept++] = '?';
+            i += 2;
+        } else {
+            text[kept++] = (char)byte;
         }
     }
+    return kept;
 }
 
 // One entry: its label, then its control's text up to the first zero byte.
@@ -66,8 +84,7 @@ static DWORD AppendEntry(HWND dialog, int controlId, const char* label, DWORD la
     GetDlgItemTextA(dialog, controlId, fieldText, FIELD_TEXT_CAPACITY);
     memcpy(report + length, label, labelBytes);
     length += labelBytes;
-    DWORD textBytes = (DWORD)strlen(fieldText);
-    MaskControlCharacters(fieldText, textBytes);
+    DWORD textBytes = MaskLineBreakingCharacters(fieldText, (DWORD)strlen(fieldText));
     memcpy(report + length, fieldText, textBytes);
     return length + textBytes;
 }

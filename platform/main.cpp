@@ -19,10 +19,23 @@ bool haveDisplay() {
     return false;
 }
 
-// Without a display only the options that print and end can do their work.
-bool asksOnlyForText(int argc, char** argv) {
-    return argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0 ||
-                         std::strcmp(argv[1], "--version") == 0);
+// Without a display only a command line that ends before any window can do its work: --help and
+// --version print and end, a usage error (an unknown option, a second FILE) says so and ends with
+// its own code. This reads the arguments as the program does, first to last, up to the first that
+// ends it; a command line that would show the window needs a display.
+bool endsBeforeAnyWindow(int argc, char** argv) {
+    bool options = true;
+    int files = 0;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (options && std::strcmp(arg, "--") == 0) {
+            options = false;
+            continue;
+        }
+        if (options && arg[0] == '-' && arg[1] != '\0') return true;
+        if (++files > 1) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -33,7 +46,7 @@ int main(int argc, char** argv) {
     kernel32::setCommandLine(kernel32::buildCommandLine(argc, argv));
     // QUINTARROW_VIEW=null runs the program headless on the null view, which draws nothing.
     const char* choice = std::getenv("QUINTARROW_VIEW");
-    if ((choice != nullptr && std::strcmp(choice, "null") == 0) || (!haveDisplay() && asksOnlyForText(argc, argv))) {
+    if ((choice != nullptr && std::strcmp(choice, "null") == 0) || (!haveDisplay() && endsBeforeAnyWindow(argc, argv))) {
         view::install(view::makeNullBackend());
     } else {
         if (!haveDisplay()) {

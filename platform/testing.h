@@ -31,6 +31,12 @@ void delayReads(DWORD milliseconds);
 // ReadFile may before the end of a file.
 void shortenReads(DWORD atMost);
 
+// Every ReadFile from now on delivers its bytes at this rate (0: as fast as the file gives them),
+// a few KiB at a time, however many it was asked for: a slow medium, on which one large read takes
+// long. throttledBytes() is how many bytes those reads have delivered since.
+void throttleReads(DWORD bytesPerSecond);
+ULONGLONG throttledBytes();
+
 // Runs action when the named layer function is next entered, before it does anything: a test
 // may block there (an opener that hangs) or end the process (a kill in the middle of a save).
 // The content read of SHGetFileInfoW's type lookup is "SHGetFileInfoW.read"; one file's open is
@@ -49,12 +55,16 @@ struct FileDialogSeen {
     bool save = false;
     HWND owner = nullptr;
     std::wstring proposedName;
+    std::wstring initialFolder;
     std::wstring filterName;
     std::wstring filterPattern;
     DWORD flags = 0;
     int count = 0;  // dialogs run since the last clearFileScript
 };
 const FileDialogSeen& lastFileDialog();
+
+// Forgets the folder that the open dialog remembers from its last choice, as a new run would.
+void forgetFileDialogFolder();
 
 // The message boxes that the null backend was asked to show since the last clearMessageBoxes,
 // in order. The null backend answers each at once with its first button (IDOK, IDYES, IDABORT,

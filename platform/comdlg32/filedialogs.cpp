@@ -9,6 +9,7 @@
 #include "common/folders.h"
 #include "common/seams.h"
 #include "common/utf8.h"
+#include "testing.h"
 #include "user32/owner.h"
 #include "user32/view.h"
 #include "win32.h"
@@ -19,6 +20,10 @@ namespace {
 
 // The program has one thread; each call sets the error once, at its end.
 DWORD g_extendedError = 0;
+
+// The folder of the file last chosen in the open dialog, where the next one opens, as Windows'
+// own dialog does when the program names no folder. It is kept for this run only.
+std::wstring g_lastOpenFolder;
 
 // Windows also takes the structure without its last three members, as programs written before
 // Windows 2000 pass it.
@@ -102,6 +107,7 @@ BOOL runFileDialog(LPOPENFILENAMEW ofn, bool save) {
         request.owner = ofn->hwndOwner;
         if (ofn->lpstrTitle != nullptr) request.title = ofn->lpstrTitle;
         request.proposedName.assign(ofn->lpstrFile, wcsnlen(ofn->lpstrFile, ofn->nMaxFile));
+        if (!save) request.initialFolder = g_lastOpenFolder;
         FilterPair filter = selectedFilter(ofn->lpstrFilter, ofn->nFilterIndex);
         request.filterName = std::move(filter.name);
         request.filterPattern = std::move(filter.pattern);
@@ -120,6 +126,7 @@ BOOL runFileDialog(LPOPENFILENAMEW ofn, bool save) {
         if (chosen.size() + 1 > ofn->nMaxFile || chosen.size() > 0xFFFF) return fail(FNERR_BUFFERTOOSMALL);
 
         wmemcpy(ofn->lpstrFile, chosen.c_str(), chosen.size() + 1);
+        if (!save) g_lastOpenFolder = platform::folderOf(chosen);
         ofn->nFileOffset = static_cast<WORD>(nameOffset(chosen));
         ofn->nFileExtension = static_cast<WORD>(extensionOffset(chosen));
         if (ofn->lpstrFileTitle != nullptr && ofn->nMaxFileTitle > 0) {
@@ -144,3 +151,9 @@ BOOL GetOpenFileNameW(LPOPENFILENAMEW lpofn) { return comdlg32::runFileDialog(lp
 BOOL GetSaveFileNameW(LPOPENFILENAMEW lpofn) { return comdlg32::runFileDialog(lpofn, true); }
 
 DWORD CommDlgExtendedError(void) { return comdlg32::g_extendedError; }
+
+namespace platform::testing {
+
+void forgetFileDialogFolder() { comdlg32::g_lastOpenFolder.clear(); }
+
+}  // namespace platform::testing

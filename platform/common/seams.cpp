@@ -1,6 +1,7 @@
 // Queued faults and call hooks for the layer's test seams.
 #include "common/seams.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -36,7 +37,14 @@ struct Seams {
     std::deque<Hook> hooks;
     std::atomic<DWORD> readDelay{0};  // milliseconds before every ReadFile
     std::atomic<DWORD> readLimit{0};  // the most that one ReadFile delivers; 0: no limit
+    // The slow medium: its rate (0: none), when it began and what it has delivered since.
+    std::atomic<DWORD> throttleRate{0};
+    std::chrono::steady_clock::time_point throttleStart;  // under lock
+    std::atomic<ULONGLONG> throttled{0};
 };
+
+// How much a slow medium hands over at a time.
+constexpr size_t kThrottleChunk = 4096;
 
 Seams& state() {
     static auto* instance = new Seams;  // never destroyed: a late worker may still ask
@@ -112,6 +120,26 @@ DWORD readLimit(DWORD asked) {
     return limit != 0 && limit < asked ? limit : asked;
 }
 
+size_t throttleRead(size_t chunk) {
+    auto& s = state();
+    const DWORD rate = s.throttleRate.load();
+    if (rate == 0) return chunk;
+    const size_t now = std::min(chunk, kThrottleChunk);
+    std::chrono::steady_clock::time_point due;
+    {
+        std::lock_guard lock(s.lock);
+        // The bytes are due when the medium, at its rate since it began, has had time for them.
+        const ULONGLONG after = s.throttled.load() + now;
+        due = s.throttleStart + std::chrono::microseconds(after * 1000000 / rate);
+    }
+    std::this_thread::sleep_until(due);
+    return now;
+}
+
+void readDelivered(size_t bytes) {
+    if (state().throttleRate.load() != 0) state().throttled.fetch_add(bytes);
+}
+
 }  // namespace platform::seams
 
 namespace platform::testing {
@@ -138,6 +166,16 @@ void delayReads(DWORD milliseconds) { state().readDelay.store(milliseconds, std:
 
 void shortenReads(DWORD atMost) { state().readLimit.store(atMost, std::memory_order_relaxed); }
 
+void throttleReads(DWORD bytesPerSecond) {
+    auto& s = state();
+    std::lock_guard lock(s.lock);
+    s.throttleStart = std::chrono::steady_clock::now();
+    s.throttled.store(0);
+    s.throttleRate.store(bytesPerSecond);
+}
+
+ULONGLONG throttledBytes() { return state().throttled.load(); }
+
 void clearFaults() {
     auto& s = state();
     std::lock_guard lock(s.lock);
@@ -146,6 +184,7 @@ void clearFaults() {
     s.hooks.clear();
     s.readDelay.store(0, std::memory_order_relaxed);
     s.readLimit.store(0, std::memory_order_relaxed);
+    s.throttleRate.store(0);
 }
 
 }  // namespace platform::testing

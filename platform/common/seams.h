@@ -25,4 +25,10 @@ void delayRead();
 // as asked by default.
 DWORD readLimit(DWORD asked);
 
+// Under platform::testing::throttleReads, waits until the next bytes of the slow medium are due
+// and gives how many of the chunk to read now; else gives the chunk. readDelivered counts what
+// that read gave.
+size_t throttleRead(size_t chunk);
+void readDelivered(size_t bytes);
+
 }  // namespace platform::seams

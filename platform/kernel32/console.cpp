@@ -105,6 +105,9 @@ BOOL WriteConsoleW(HANDLE hConsoleOutput, const void* lpBuffer, DWORD nNumberOfC
     return TRUE;
 }
 
+// Narrow text is UTF-8 on this platform.
+UINT GetACP(void) { return CP_UTF8; }
+
 // UTF-8 only: the text that goes to a console redirected to a file or a pipe.
 int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharStr, int cchWideChar, LPSTR lpMultiByteStr,
                         int cbMultiByte, LPCSTR lpDefaultChar, BOOL* lpUsedDefaultChar) {

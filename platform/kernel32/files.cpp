@@ -229,7 +229,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
     const DWORD wanted = platform::seams::readLimit(nNumberOfBytesToRead);
     size_t done = 0;
     while (done < wanted) {
-        const size_t chunk = std::min<size_t>(wanted - done, kMaxTransfer);
+        const size_t chunk = platform::seams::throttleRead(std::min<size_t>(wanted - done, kMaxTransfer));
         const ssize_t got = ::read(file->fd.get(), out + done, chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -238,6 +238,7 @@ BOOL ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, LPDWORD
             return failErrno(error, FALSE);
         }
         if (got == 0) break;
+        platform::seams::readDelivered(static_cast<size_t>(got));
         done += static_cast<size_t>(got);
     }
     if (lpNumberOfBytesRead != nullptr) *lpNumberOfBytesRead = static_cast<DWORD>(done);

@@ -16,6 +16,7 @@ struct FileDialogRequest {
     HWND owner = nullptr;          // the model's owner window: disabled while the dialog runs
     std::wstring title;            // empty for the platform's default title
     std::wstring proposedName;     // empty for none
+    std::wstring initialFolder;    // where the chooser opens; empty for the platform's choice
     std::wstring filterName;       // e.g. "All"
     std::wstring filterPattern;    // e.g. "*.*" ("*.*" and "*" match every name, with or without a dot)
     bool fileMustExist = false;

@@ -132,6 +132,7 @@ public:
         s.save = request.save;
         s.owner = request.owner;
         s.proposedName = request.proposedName;
+        s.initialFolder = request.initialFolder;
         s.filterName = request.filterName;
         s.filterPattern = request.filterPattern;
         s.flags = (request.fileMustExist ? OFN_FILEMUSTEXIST : 0) | (request.pathMustExist ? OFN_PATHMUSTEXIST : 0);

@@ -23,6 +23,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QWidget>
 #include <vector>
@@ -54,6 +55,9 @@ using user32::Window;
 // WS_GROUP and WS_TABSTOP on a control).
 constexpr DWORD kMinimizeBox = WS_MINIMIZEBOX;
 constexpr DWORD kMaximizeBox = WS_MAXIMIZEBOX;
+
+// How long a thread of Qt's pool stays once it has no more work.
+constexpr int kIdlePoolThreadMs = 1000;
 
 QRect rectOf(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
 
@@ -130,6 +134,10 @@ QtBackend::QtBackend(int& argc, char** argv) {
     std::setlocale(LC_NUMERIC, "C");
     // Closing the last window never ends anything here: the program ends by its own quit message.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt converts and scales large pictures on threads of its global pool (the busy window's
+    // repaints during a pass start several), and keeps each idle one for 30 s by default: a
+    // program that sits idle after a pass should hold no threads it no longer uses.
+    QThreadPool::globalInstance()->setExpiryTimeout(kIdlePoolThreadMs);
     // A window without an icon of its own shows the program file's, as the desktop does.
     QApplication::setWindowIcon(iconAt(programIcon(), qApp->devicePixelRatio()));
     qApp->installEventFilter(this);
@@ -593,10 +601,24 @@ void QtBackend::setClipboardText(const std::wstring& text) {
     QGuiApplication::clipboard()->setText(toQString(text), QClipboard::Clipboard);
 }
 
+// Another program's primary selection on X11 is read as its clipboard is, with the same deadline
+// and limit: a middle click must not hold the window on an owner that never answers.
 bool QtBackend::primarySelection(std::wstring& text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard->supportsSelection()) return Backend::primarySelection(text);
-    text = fromQString(clipboard->text(QClipboard::Selection));
+    if (QGuiApplication::platformName() == QLatin1String("xcb") && !clipboard->ownsSelection()) {
+        std::string utf8;
+        if (readX11Selection(X11Selection::Primary, utf8, kClipboardWaitMs - 50, kClipboardTextLimit) !=
+            SelectionResult::Text)
+            return false;
+        text = fromQString(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+        return !text.empty();
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Selection);
+    if (data == nullptr || !data->hasText()) return false;
+    const QString got = data->text();
+    if (static_cast<size_t>(got.toUtf8().size()) > kClipboardTextLimit) return false;
+    text = fromQString(got);
     return !text.empty();
 }
 
@@ -606,7 +628,11 @@ void QtBackend::setPrimarySelection(const std::wstring& text) {
         Backend::setPrimarySelection(text);
         return;
     }
-    if (clipboard->text(QClipboard::Selection) != toQString(text)) clipboard->setText(toQString(text), QClipboard::Selection);
+    // Only a selection this process holds is compared, which asks nobody: reading another
+    // owner's would wait on it.
+    const QString wanted = toQString(text);
+    if (clipboard->ownsSelection() && clipboard->text(QClipboard::Selection) == wanted) return;
+    clipboard->setText(wanted, QClipboard::Selection);
 }
 
 // What a person does to an edit widget becomes the model's messages; the widget itself takes none

@@ -1,7 +1,8 @@
-// The X11 clipboard read with a deadline: one connection of the layer's own and a window that
-// only receives selections. The request goes out, and the answer is awaited with poll() on the
-// connection's descriptor, never longer than the deadline; an owner that answers later finds its
-// answer thrown away before the next request.
+// The X11 selections read with a deadline: one connection of the layer's own, and for each request
+// a window of its own that only receives that one answer. The request goes out, and the answer is
+// awaited with poll() on the connection's descriptor, never longer than the deadline. The window
+// goes when the read ends: an owner that answers later writes to a window that is no more, and its
+// notice, should it still reach the queue, names a window that no request waits on.
 #include "view/x11_selection.h"
 
 #include <poll.h>
@@ -49,11 +50,10 @@ public:
             xcb_disconnect(c);
             return false;
         }
-        window_ = xcb_generate_id(c);
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, window_, it.data->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        root_ = it.data->root;
         connection_ = c;
         clipboard_ = atom("CLIPBOARD");
+        primary_ = XCB_ATOM_PRIMARY;
         utf8_ = atom("UTF8_STRING");
         incr_ = atom("INCR");
         property_ = atom("QUINTARROW_SELECTION");
@@ -65,12 +65,14 @@ public:
         return true;
     }
 
-    SelectionResult read(std::string& utf8, int timeoutMs, size_t maxBytes) {
+    SelectionResult read(X11Selection which, std::string& utf8, int timeoutMs, size_t maxBytes) {
         const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-        // Whatever a late owner sent for an earlier request goes first.
+        const xcb_atom_t selection = which == X11Selection::Primary ? primary_ : clipboard_;
+        // Whatever a late owner sent for an earlier request goes first; what comes later for one
+        // is told from this request's answer by its window.
         while (xcb_generic_event_t* stale = xcb_poll_for_event(connection_)) std::free(stale);
-        xcb_delete_property(connection_, window_, property_);
-        xcb_convert_selection(connection_, window_, clipboard_, utf8_, property_, XCB_CURRENT_TIME);
+        const RequestWindow window(connection_, root_);
+        xcb_convert_selection(connection_, window.id, selection, utf8_, property_, XCB_CURRENT_TIME);
         xcb_flush(connection_);
 
         xcb_atom_t got = XCB_NONE;
@@ -79,7 +81,8 @@ public:
             while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
                 if ((event->response_type & 0x7F) == XCB_SELECTION_NOTIFY) {
                     const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event);
-                    if (notify->requestor == window_ && notify->selection == clipboard_) {
+                    if (notify->requestor == window.id && notify->selection == selection &&
+                        notify->target == utf8_) {
                         answered = true;
                         got = notify->property;
                     }
@@ -94,12 +97,14 @@ public:
             pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
             ::poll(&fd, 1, static_cast<int>(left));
         }
-        if (got == XCB_NONE) return SelectionResult::NoText;
+        // An owner answers in the property asked for, or with none for no text.
+        if (got != property_) return SelectionResult::NoText;
 
         // One word more than the limit tells a text that is too long from one that fits.
         const uint32_t words = static_cast<uint32_t>(maxBytes / 4 + 1);
         Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            connection_, xcb_get_property(connection_, 1, window_, got, XCB_GET_PROPERTY_TYPE_ANY, 0, words), nullptr));
+            connection_, xcb_get_property(connection_, 1, window.id, got, XCB_GET_PROPERTY_TYPE_ANY, 0, words),
+            nullptr));
         if (reply == nullptr) return SelectionResult::NoText;
         // A text sent in increments is larger than the owner would send at once: far beyond the limit.
         if (reply->type == incr_ || reply->format != 8 || reply->bytes_after > 0) return SelectionResult::GaveUp;
@@ -110,6 +115,23 @@ public:
     }
 
 private:
+    // The window that one request's answer is written to, for the time of that request.
+    struct RequestWindow {
+        RequestWindow(xcb_connection_t* c, xcb_window_t root) : connection(c), id(xcb_generate_id(c)) {
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, id, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                              XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
+        ~RequestWindow() {
+            xcb_destroy_window(connection, id);
+            xcb_flush(connection);
+        }
+        RequestWindow(const RequestWindow&) = delete;
+        RequestWindow& operator=(const RequestWindow&) = delete;
+
+        xcb_connection_t* connection;
+        xcb_window_t id;
+    };
+
     xcb_atom_t atom(const char* name) {
         Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
             connection_, xcb_intern_atom(connection_, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr));
@@ -117,17 +139,17 @@ private:
     }
 
     xcb_connection_t* connection_ = nullptr;
-    xcb_window_t window_ = 0;
-    xcb_atom_t clipboard_ = XCB_NONE, utf8_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
+    xcb_window_t root_ = 0;
+    xcb_atom_t clipboard_ = XCB_NONE, primary_ = XCB_NONE, utf8_ = XCB_NONE, incr_ = XCB_NONE, property_ = XCB_NONE;
 };
 
 }  // namespace
 
-SelectionResult readX11Clipboard(std::string& utf8, int timeoutMs, size_t maxBytes) {
-    // Only the window thread reads the clipboard.
+SelectionResult readX11Selection(X11Selection which, std::string& utf8, int timeoutMs, size_t maxBytes) {
+    // Only the window thread reads the selections.
     static SelectionReader reader;
     if (!reader.ready()) return SelectionResult::NoServer;
-    return reader.read(utf8, timeoutMs, maxBytes);
+    return reader.read(which, utf8, timeoutMs, maxBytes);
 }
 
 }  // namespace view::qt

@@ -1,6 +1,7 @@
-// The X11 clipboard read with a deadline of its own. Qt's read waits up to five seconds for an
-// owner that does not answer, holding the window thread all the while; this one asks the X server
-// on a connection of its own and gives up when its time is up or the text is too long.
+// The X11 clipboard and primary selection read with a deadline of their own. Qt's read waits up
+// to five seconds for an owner that does not answer, holding the window thread all the while;
+// this one asks the X server on a connection of its own and gives up when its time is up or the
+// text is too long.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,18 @@ enum class SelectionResult {
     NoServer     // no X server to ask
 };
 
-// The CLIPBOARD selection's text as UTF-8, asked for on the display of $DISPLAY, waiting at most
-// timeoutMs for its owner and taking at most maxBytes.
-SelectionResult readX11Clipboard(std::string& utf8, int timeoutMs, size_t maxBytes);
+enum class X11Selection {
+    Clipboard,   // CLIPBOARD: what was copied
+    Primary      // PRIMARY: what was last selected, which a middle click pastes
+};
+
+// The selection's text as UTF-8, asked for on the display of $DISPLAY, waiting at most timeoutMs
+// for its owner and taking at most maxBytes. Only the answer to this very request is taken: one
+// that an owner sends late for an earlier request is thrown away.
+SelectionResult readX11Selection(X11Selection which, std::string& utf8, int timeoutMs, size_t maxBytes);
+
+inline SelectionResult readX11Clipboard(std::string& utf8, int timeoutMs, size_t maxBytes) {
+    return readX11Selection(X11Selection::Clipboard, utf8, timeoutMs, maxBytes);
+}
 
 }  // namespace view::qt

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -816,11 +817,11 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     analyse(path);
     EXPECT_TRUE(sawBusy);
     EXPECT_TRUE(sawProgress);
-    EXPECT_NE(progressText.find(L" of 0 MiB"), std::wstring::npos) << qtest::narrow(progressText);
+    EXPECT_NE(progressText.find(L" of 0.1 MiB"), std::wstring::npos) << qtest::narrow(progressText);
     // Some 100 KiB/s (4 KiB each 40 ms): the speed and the time left, once half a second has gone.
     const auto isEstimate = [](const std::wstring& text) {
         const std::wstring end = L" s left";
-        return text.rfind(L"0 of 0 MiB, ", 0) == 0 && text.find(L" KiB/s, about ") != std::wstring::npos &&
+        return text.rfind(L"0.0 of 0.1 MiB, ", 0) == 0 && text.find(L" KiB/s, about ") != std::wstring::npos &&
                text.size() > end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
     };
     EXPECT_TRUE(std::any_of(progressTexts.begin(), progressTexts.end(), isEstimate)) << qtest::narrow(progressText);
@@ -830,6 +831,72 @@ TEST_F(BusyPass, WindowIsDisabledUnderTheWaitCursorWithAProgressDialogAndEndsAsB
     EXPECT_EQ(progressDialog(), nullptr);
     EXPECT_TRUE(qtest::pump());  // nothing was queued meanwhile: no About box opens now
     EXPECT_EQ(user32::topLevelWindows().size(), 1u);
+}
+
+// What a progress text says, in bytes and seconds: "1.4 of 3.0 MiB, 512 KiB/s, about 4 s left".
+struct ProgressSaid {
+    double done = -1, speed = -1, left = -1;
+};
+
+ProgressSaid parseProgress(const std::wstring& text)
+{
+    ProgressSaid said;
+    constexpr double MiB = 1 << 20;
+    wchar_t speedUnit[8] = {0};
+    wchar_t leftUnit[8] = {0};
+    double done = 0, speed = 0, left = 0;
+    const int got = swscanf(text.c_str(), L"%lf of %*f MiB, %lf %7ls about %lf %7ls", &done, &speed, speedUnit, &left,
+                            leftUnit);
+    if (got >= 1)
+        said.done = done * MiB;
+    if (got >= 3)
+        said.speed = speed * (std::wstring(speedUnit) == L"MiB/s," ? MiB : 1024);
+    if (got >= 5)
+        said.left = left * (std::wstring(leftUnit) == L"min" ? 60 : 1);
+    return said;
+}
+
+// On a medium that gives half a MiB a second, however large the reads asked of it, the progress
+// text follows the bytes as they come: once two seconds' worth is read, its count and speed are
+// within a fifth of the truth, and so is the time left, give or take the second it is rounded to.
+TEST_F(BusyPass, OnASlowMediumTheProgressFollowsTheBytesRead)
+{
+    constexpr ULONGLONG MiB = 1 << 20;
+    constexpr double rate = MiB / 2;
+    const ULONGLONG length = 3 * MiB;
+    platform::testing::delayReads(0);
+    SetPassPieceSize(0);  // the program's own pieces, far larger than a read of this medium's
+    const std::string slow = dir.write("slower.bin", randomBytes(length, 11));
+    const Fields expected = inMemoryResults(qtest::wide(slow), qtest::readFile(slow));
+    struct Sample {
+        std::wstring text;
+        ULONGLONG truth;
+    };
+    std::vector<Sample> samples;
+    platform::testing::setBusyWaitHandler([&] {
+        if (HWND progress = progressDialog())
+            samples.push_back({qtest::itemText(progress, IDC_PROGRESS_TEXT), platform::testing::throttledBytes()});
+    });
+    platform::testing::throttleReads((DWORD)rate);
+    analyse(slow);
+    platform::testing::throttleReads(0);
+    EXPECT_EQ(fields(), expected);
+
+    int checked = 0;
+    for (const Sample& sample : samples) {
+        if (sample.truth < 1 * MiB || sample.truth >= length)
+            continue;
+        const std::string context = qtest::narrow(sample.text) + " at " + std::to_string(sample.truth);
+        const ProgressSaid said = parseProgress(sample.text);
+        const double truth = (double)sample.truth;
+        EXPECT_NEAR(said.done, truth, truth / 5) << context;
+        EXPECT_NEAR(said.speed, rate, rate / 5) << context;
+        const double leftTruth = (length - truth) / rate;
+        EXPECT_NEAR(said.left, leftTruth, std::max(leftTruth / 5, 1.0) + 0.5) << context;
+        checked++;
+    }
+    // Some 2 s from the first MiB to the end, sampled about every 10 ms.
+    EXPECT_GT(checked, 20) << samples.size() << " samples";
 }
 
 TEST_F(BusyPass, CancelOrEscPutsEverythingBackAsBeforeSelect)

@@ -85,25 +85,32 @@ TEST(ProgressText, SaysHowFarHowFastAndHowLong)
     const Case cases[] = {
         {412 * MiB, 1024 * MiB, 690 * MiB, L"412 of 1024 MiB, 690 MiB/s, about 1 s left"},
         {412 * MiB, 1024 * MiB, 0, L"412 of 1024 MiB"},  // no estimate yet
-        {0, 1024 * MiB, 100 * MiB, L"0 of 1024 MiB, 100 MiB/s, about 11 s left"},
+        {0, 1024 * MiB, 100 * MiB, L"0.0 of 1024 MiB, 100 MiB/s, about 11 s left"},
         // Seconds rounded up (a second and a bit left is 2 s), minutes and hours to the nearest.
-        {0, 101 * MiB, 100 * MiB, L"0 of 101 MiB, 100 MiB/s, about 2 s left"},
-        {0, 61 * MiB, 1 * MiB, L"0 of 61 MiB, 1.0 MiB/s, about 1 min left"},
-        {0, 90 * MiB, 1 * MiB, L"0 of 90 MiB, 1.0 MiB/s, about 2 min left"},
-        {0, 3600 * MiB, 1 * MiB, L"0 of 3600 MiB, 1.0 MiB/s, about 1 h left"},
-        {0, 5400 * MiB, 1 * MiB, L"0 of 5400 MiB, 1.0 MiB/s, about 2 h left"},
+        {0, 101 * MiB, 100 * MiB, L"0.0 of 101 MiB, 100 MiB/s, about 2 s left"},
+        {0, 61 * MiB, 1 * MiB, L"0.0 of 61 MiB, 1.0 MiB/s, about 1 min left"},
+        {0, 90 * MiB, 1 * MiB, L"0.0 of 90 MiB, 1.0 MiB/s, about 2 min left"},
+        {0, 3600 * MiB, 1 * MiB, L"0.0 of 3600 MiB, 1.0 MiB/s, about 1 h left"},
+        {0, 5400 * MiB, 1 * MiB, L"0.0 of 5400 MiB, 1.0 MiB/s, about 2 h left"},
         // The speed: whole MiB/s from 10, tenths below, KiB/s under 1 MiB/s.
-        {0, 10 * MiB, 10 * MiB, L"0 of 10 MiB, 10 MiB/s, about 1 s left"},
-        {0, 10 * MiB, 9 * MiB + MiB / 2, L"0 of 10 MiB, 9.5 MiB/s, about 2 s left"},
-        {0, 1 * MiB, 512 * 1024, L"0 of 1 MiB, 512 KiB/s, about 2 s left"},
-        {0, 1 * MiB, 1, L"0 of 1 MiB, 0 KiB/s, about 291 h left"},
+        {0, 10 * MiB, 10 * MiB, L"0.0 of 10 MiB, 10 MiB/s, about 1 s left"},
+        {0, 10 * MiB, 9 * MiB + MiB / 2, L"0.0 of 10 MiB, 9.5 MiB/s, about 2 s left"},
+        {0, 1 * MiB, 512 * 1024, L"0.0 of 1.0 MiB, 512 KiB/s, about 2 s left"},
+        {0, 1 * MiB, 1, L"0.0 of 1.0 MiB, 0 KiB/s, about 291 h left"},
+        // The counts: whole MiB from 10, tenths below, cut rather than rounded up.
+        {MiB / 2, 64 * MiB, MiB / 2, L"0.5 of 64 MiB, 512 KiB/s, about 2 min left"},
+        {MiB - 1, 9 * MiB + MiB * 99 / 100, 0, L"0.9 of 9.9 MiB"},
+        {10 * MiB - 1, 10 * MiB, 0, L"9.9 of 10 MiB"},
+        {10 * MiB + MiB - 1, 64 * MiB, 0, L"10 of 64 MiB"},
+        {0, 1000, 0, L"0.0 of 0.0 MiB"},
         // Everything done: no time left to speak of.
-        {5 * MiB, 5 * MiB, 50 * MiB, L"5 of 5 MiB, 50 MiB/s"},
+        {5 * MiB, 5 * MiB, 50 * MiB, L"5.0 of 5.0 MiB, 50 MiB/s"},
         // A length not known (a pseudo-file that says 0 bytes) or passed (a file that grows).
-        {3 * MiB, 0, 0, L"3 MiB read"},
-        {3 * MiB, 0, 2 * MiB, L"3 MiB read, 2.0 MiB/s"},
-        {6 * MiB, 5 * MiB, 20 * MiB, L"6 MiB read, 20 MiB/s"},
-        {0, 0, 0, L"0 MiB read"},
+        {3 * MiB, 0, 0, L"3.0 MiB read"},
+        {3 * MiB, 0, 2 * MiB, L"3.0 MiB read, 2.0 MiB/s"},
+        {6 * MiB, 5 * MiB, 20 * MiB, L"6.0 MiB read, 20 MiB/s"},
+        {12 * MiB, 0, 0, L"12 MiB read"},
+        {0, 0, 0, L"0.0 MiB read"},
         // Past 32 bits.
         {5ull << 40, 6ull << 40, 1ull << 30, L"5242880 of 6291456 MiB, 1024 MiB/s, about 17 min left"},
     };

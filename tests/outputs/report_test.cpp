@@ -194,8 +194,9 @@ TEST_F(Report, PathFieldIsWrittenAsUtf8CutToWholeCharacters)
     }
 }
 
-// A control character in an entry's text (a Linux name may hold any but '/' and NUL) is written
-// as '?', so the report has exactly the lines its entries make; the path field keeps the name.
+// A control character in an entry's text (a Linux name may hold any but '/' and NUL), C1 controls
+// and the line and paragraph separators included, is written as '?', so the report has exactly
+// the lines its entries make, for readers that split lines on those too; the path field keeps the name.
 TEST_F(Report, ControlCharactersInAnEntryBecomeQuestionMarks)
 {
     struct Case {
@@ -207,8 +208,18 @@ TEST_F(Report, ControlCharactersInAnEntryBecomeQuestionMarks)
         {L"/x/a\rb\r\n", "/x/a?b??"},
         {L"/x/\x01tab\there\x1f", "/x/?tab?here?"},
         {L"/x/del\x7f.bin", "/x/del?.bin"},
-        // The first and last characters that are not controls stay, and so does what lies beyond ASCII.
-        {L"/x/ ~\x80\u00e9\u2028", "/x/ ~\xc2\x80\xc3\xa9\xe2\x80\xa8"},
+        // The C1 controls, NEL among them, and the line and paragraph separators: one '?' each.
+        {L"/x/a\u0080b", "/x/a?b"},
+        {L"/x/a\u0085b", "/x/a?b"},
+        {L"/x/a\u009fb", "/x/a?b"},
+        {L"/x/a\u2028b", "/x/a?b"},
+        {L"/x/a\u2029b", "/x/a?b"},
+        {L"\u0085\u2028\u2029\u0085", "????"},
+        // Their neighbours stay, as does a character whose bytes begin as theirs do.
+        {L"/x/ ~\u00a0\u00c2\u00e9\u2027\u202a\u2030\u0100",
+         "/x/ ~\xc2\xa0\xc3\x82\xc3\xa9\xe2\x80\xa7\xe2\x80\xaa\xe2\x80\xb0\xc4\x80"},
+        // A lone byte of a name that is not UTF-8 is not a character of these and goes out as it is.
+        {L"/x/\xDC85\xDCC2.bin", "/x/\x85\xc2.bin"},
     };
     int n = 0;
     for (const Case& c : cases) {

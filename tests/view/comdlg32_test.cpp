@@ -40,6 +40,7 @@ protected:
         platform::testing::resetWindows();
         platform::testing::clearFileScript();
         platform::testing::clearFaults();
+        platform::testing::forgetFileDialogFolder();
         temp_.write("abc.txt", "abc");
         owner_ = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_MAIN), nullptr, QuietDlgProc, 0);
         ASSERT_NE(owner_, nullptr);
@@ -131,6 +132,45 @@ TEST_F(FileDialogs, ACancelChangesNothing) {
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), 0u);
     EXPECT_STREQ(buffer_, L"before");
+}
+
+// The open dialog opens where its last choice was made in this run; only a choice the program
+// got moves it, and the save dialog neither uses nor moves it.
+TEST_F(FileDialogs, TheOpenDialogOpensInTheFolderOfItsLastChoice) {
+    std::filesystem::create_directory(folder_ + "/inner");
+    temp_.write("inner/b.bin", "b");
+    const std::wstring folder = path("");
+    const std::wstring inner = path("/inner");
+    struct Step {
+        bool save;
+        DWORD flags;
+        std::wstring answer;   // empty: cancel
+        std::wstring opensIn;  // where this dialog was asked to open
+    };
+    const Step steps[] = {
+        {false, kBothRules, path("/abc.txt"), L""},          // the platform's choice before any
+        {false, kBothRules, L"", folder},                    // a cancel moves nothing
+        {false, kBothRules, path("/inner/missing"), folder},  // nor does a choice that was refused
+        {false, OFN_PATHMUSTEXIST, path("/inner/") + std::wstring(300, L'x'), folder},  // nor one too long
+        {true, kBothRules, path("/inner/report.txt"), L""},  // the save dialog keeps to itself
+        {false, kBothRules, path("/inner/b.bin"), folder},
+        {false, kBothRules, L"", inner},
+    };
+    int n = 0;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(n++);
+        if (step.answer.empty())
+            platform::testing::scriptFileCancel();
+        else
+            platform::testing::scriptFileChoice(step.answer);
+        OPENFILENAMEW ofn = request(L"All\0*.*\0", step.flags);
+        buffer_[0] = L'\0';
+        if (step.save)
+            GetSaveFileNameW(&ofn);
+        else
+            GetOpenFileNameW(&ofn);
+        EXPECT_EQ(platform::testing::lastFileDialog().initialFolder, step.opensIn);
+    }
 }
 
 TEST_F(FileDialogs, ThePathAndItsTerminatorMustFitTheBuffer) {

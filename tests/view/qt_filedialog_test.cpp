@@ -1,6 +1,7 @@
 // The open and save dialogs as Qt shows them: their filters, modes and proposed name, the
 // choice that comes back through GetOpenFileNameW / GetSaveFileNameW, and the owner held meanwhile.
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -95,6 +96,34 @@ TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
     EXPECT_FALSE(seen.title.isEmpty());
 }
 
+// The second Open dialog of a run shows the folder of the file chosen in the first.
+TEST_F(QtFileDialog, OpenStartsInTheFolderOfTheFileLastChosen) {
+    platform::testing::forgetFileDialogFolder();
+    qtest::TempDir folder;
+    const std::string file = folder.write("first.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    QString firstShown, secondShown;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        firstShown = d->directory().absolutePath();
+        typeAndAccept(d, QString::fromStdString(file));
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        secondShown = d->directory().absolutePath();
+        d->reject();
+    });
+    buffer[0] = L'\0';
+    EXPECT_FALSE(GetOpenFileNameW(&ofn));
+    EXPECT_NE(firstShown, QString::fromStdString(folder.path()));
+    EXPECT_EQ(secondShown, QString::fromStdString(folder.path()));
+}
+
 TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
     qtest::TempDir folder;
     HWND main = createDialog(IDD_MAIN);
@@ -180,6 +209,62 @@ TEST_F(QtFileDialog, ListsFilesByTheirNamesWithoutReadingThem) {
     EXPECT_TRUE(ours);
     EXPECT_TRUE(noFolderIcons);
     EXPECT_EQ(listedType, icons.type(QFileInfo(QString::fromStdString(mystery))));
+}
+
+// A name typed as a person types it, then Enter: Qt's dialog gets it once the file system has
+// answered for it, and takes it then.
+TEST_F(QtFileDialog, ANameTypedAndEnteredIsTaken) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("typed.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        const QString typed = QString::fromStdString(save ? folder.path() + "/new report.txt" : file);
+        whenModalRuns([&] {
+            QFileDialog* d = openFileDialog();
+            ASSERT_NE(d, nullptr);
+            auto* field = d->findChild<QLineEdit*>("typedNameEdit");
+            ASSERT_NE(field, nullptr);
+            ASSERT_TRUE(field->isVisible());
+            field->selectAll();
+            QTest::keyClicks(field, typed);
+            QTest::keyClick(field, Qt::Key_Return);
+        });
+        WCHAR buffer[MAX_PATH] = L"quintarrow.txt";
+        if (!save) buffer[0] = L'\0';
+        OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+        ASSERT_TRUE(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
+        EXPECT_EQ(QString::fromWCharArray(buffer), typed);
+    }
+}
+
+// A click on a file in the list puts its name into the field a person types in, and Open takes it.
+TEST_F(QtFileDialog, AFileClickedInTheListIsNamedAndTaken) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("clicked.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    QString named;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(QString::fromStdString(folder.path()));
+        auto* list = d->findChild<QAbstractItemView*>("listView");
+        auto* model = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(list, nullptr);
+        ASSERT_NE(model, nullptr);
+        QModelIndex index;
+        QTRY_VERIFY_WITH_TIMEOUT((index = model->index(QString::fromStdString(file))).isValid() &&
+                                     list->visualRect(index).isValid(),
+                                 5000);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(index).center());
+        named = d->findChild<QLineEdit*>("typedNameEdit")->text();
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(named, "clicked.bin");
+    EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 
 TEST(QtNameFilter, PatternsBecomeQtFilters) {

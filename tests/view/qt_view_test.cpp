@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QThreadPool>
+#include <QSemaphore>
+
+#include <filesystem>
 
 #include "qt_fixture.h"
 #include "user32/internal.h"
@@ -349,6 +353,40 @@ TEST_F(QtView, TabInAModalDialogMovesTheFocusPastTheDisabledBoxes) {
     // Template order of the tab stops, the attribute boxes left out, then round again to OK.
     EXPECT_EQ(focused, (std::vector<int>{IDC_DET_NAME, IDC_DET_TYPE, IDC_SIZE, IDC_DET_CREATED, IDC_DET_WRITTEN,
                                          IDC_DET_ACCESSED, IDOK, IDC_DET_NAME}));
+}
+
+// The threads of the process now.
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+}
+
+// Qt's pool, which Qt's own picture work uses (a pass's busy window starts several threads of it),
+// gives its threads back once they have been idle a short while, not Qt's default 30 s.
+TEST(QtIdleThreads, ThreadsOfQtsPoolEndOnceIdle) {
+    const int before = threadCount();
+    constexpr int kTasks = 4;
+    QSemaphore started;
+    QSemaphore release;
+    QSemaphore done;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    ASSERT_GE(pool->maxThreadCount(), kTasks);
+    for (int i = 0; i < kTasks; ++i) {
+        pool->start([&] {
+            started.release();
+            release.acquire();
+            done.release();
+        });
+    }
+    started.acquire(kTasks);  // each task holds a thread of its own
+    EXPECT_GE(threadCount(), before + kTasks);
+    release.release(kTasks);
+    done.acquire(kTasks);
+    // Not the pool's waitForDone, which would end its threads itself.
+    // The bound is well below Qt's default of 30 s, after which idle threads would end anyway.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return threadCount() <= before; }, 10000))
+        << threadCount() << " threads, " << before << " before";
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
  *   plain          the file as it is
  *   hang-open      opening the file waits until released (SIGUSR1) or the file system ends
  *   hang-stat      looking the file up or asking its status waits likewise
+ *   stall-stat     looking the file up waits until released (SIGUSR1), then the file answers as
+ *                  plain: a file system that stops answering for a while
  *   fail-open N    opening the file fails with errno N
  *   fail-stat N    looking the file up fails with errno N
  *   eio-after N    a read gives the bytes before offset N, and a read from N on fails with EIO
@@ -29,7 +31,7 @@
 #include <time.h>
 #include <unistd.h>
 
-enum mode { PLAIN, HANG_OPEN, HANG_STAT, FAIL_OPEN, FAIL_STAT, EIO_AFTER, SHORT_READS, ZERO_SIZE };
+enum mode { PLAIN, HANG_OPEN, HANG_STAT, STALL_STAT, FAIL_OPEN, FAIL_STAT, EIO_AFTER, SHORT_READS, ZERO_SIZE };
 
 static enum mode g_mode = PLAIN;
 static long long g_value = 0;
@@ -75,6 +77,7 @@ static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* 
     }
     if (strcmp(path, g_name) != 0) return -ENOENT;
     if (g_mode == HANG_STAT) return hang();
+    if (g_mode == STALL_STAT && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
     if (g_mode == FAIL_STAT) return -(int)g_value;
     st->st_mode = S_IFREG | 0644;
     st->st_nlink = 1;
@@ -150,6 +153,7 @@ static int parse_mode(const char* name, int* needs_value)
         int needs_value;
     } modes[] = {
         {"plain", PLAIN, 0},        {"hang-open", HANG_OPEN, 0},     {"hang-stat", HANG_STAT, 0},
+        {"stall-stat", STALL_STAT, 0},
         {"fail-open", FAIL_OPEN, 1}, {"fail-stat", FAIL_STAT, 1},     {"eio-after", EIO_AFTER, 1},
         {"short-reads", SHORT_READS, 1}, {"zero-size", ZERO_SIZE, 0},
     };

@@ -54,6 +54,7 @@ fail-open_13        error 13
 fail-stat_5         error 5
 hang-open           hangs
 hang-stat           hangs
+stall-stat          hangs
 EOF_TABLE
 echo "faultfs modes: $failed failed"
 [ "$failed" -eq 0 ]
