@@ -196,6 +196,13 @@ field_text() {
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
+# results_shown WINDOW [TENTHS]: the pass has ended and its results show: no progress dialog is up
+# (it would cover the fields) and the SHA-512 field shows text, within TENTHS tenths (60 s). The
+# program shows the results once the window takes input again, so a click after this is never
+# one the busy window drops. A program started afresh has its fields empty.
+results_shown() { wait_until "${2:-600}" results_show_now "$1"; }
+results_show_now() { no_window_now '^Quintarrow - Analysing$' && shows_text "$1" IDC_SHA512; }
+
 # shows_text WINDOW CONTROL: the control of the main dialog WINDOW shows text: there are dark
 # pixels inside its frame. What a person sees, without touching the window.
 shows_text() {

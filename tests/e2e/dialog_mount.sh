@@ -92,7 +92,7 @@ if check "faultfs mounts (stall-stat)" mount_fs stall-stat; then
             check "and the Open dialog waits" shown '^Open$'
             kill -USR1 "$fs"
             check "once it answers, the Open dialog takes the path and closes" window_gone "$dialog"
-            check "the file's results show" wait_until 300 shows_text "$main" IDC_SHA512
+            check "the file's results show" results_shown "$main" 300
             report="$work/report.txt"
             save=$(open_dialog ctrl+s '^Save As$') || save=""
             check "Ctrl+S opens the Save As dialog" test -n "$save"

@@ -77,12 +77,6 @@ click_for() {
     click_main "$1" && dialog=$(any_window "$2" 150)
 }
 
-# results_shown [TENTHS]: the SHA-512 field shows text (dark pixels in its box), within TENTHS
-# tenths (60 s). The program shows the results once the window takes input again, so a click
-# after this is never one the busy window drops. Each row starts the program afresh, with its
-# fields empty.
-results_shown() { wait_until "${1:-600}" shows_text "$win" IDC_SHA512; }
-
 gone() { no_window "$1"; }  # gone PATTERN: no window of that title is shown within 15 s
 
 exit_program() {
@@ -127,7 +121,7 @@ analyse_and_save() {
     before=$(cksum 2>/dev/null <"$report" || true)
     check "Select opens the file dialog" click_for IDC_SELECT '^Open$' || return 0
     check "typing the path chooses the file" choose "$file" Open
-    check "the results show" results_shown "$tenths"
+    check "the results show" results_shown "$win" "$tenths"
     check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || return 0
     check "typing the report's path saves it" choose "$report" 'Save As'
     saved() { [ -s "$report" ] && [ "$(cksum 2>/dev/null <"$report")" != "$before" ]; }
@@ -198,7 +192,7 @@ row_details() {
     check "the main dialog appears" start || return 0
     check "Select opens the file dialog" click_for IDC_SELECT '^Open$' || return 0
     check "typing the path chooses the file" choose "$work/sample.bin" Open
-    check "the results show" results_shown
+    check "the results show" results_shown "$win"
     check "File Details opens its dialog" click_for IDC_DETAILS '^Quintarrow - File Details$' || return 0
     shot file-details
     xdotool key Escape
@@ -324,7 +318,7 @@ row_verify_hung_owner() {
     check "the main dialog appears" start || { kill "$holder"; return 0; }
     select_file "$work/sample.bin" || { kill "$holder"; return 0; }
     check "the window answers the window manager's ping at once" /usr/bin/python3 "$here/wmclient.py" ping "$win"
-    check "the results show" results_shown
+    check "the results show" results_shown "$win"
     check "Save As... opens at the first click" click_for IDC_SAVE_AS '^Save As$'
     drv_wait_focus "$dialog"
     xdotool key Escape
@@ -342,7 +336,7 @@ row_verify_own_copy() {
     copy_to_clipboard "nothing yet"
     check "the main dialog appears" start || return 0
     select_file "$work/sample.bin" || return 0
-    check "the results show" results_shown
+    check "the results show" results_shown "$win"
     # A double click takes the whole digest, Ctrl+C copies it.
     local copied=""
     click_control "$win" IDD_MAIN IDC_SHA256 --repeat 2
@@ -352,7 +346,7 @@ row_verify_own_copy() {
     wait_until 100 copied_is "$sum"
     check "the SHA-256 field's text is on the clipboard" test "$copied" = "$sum"
     select_file "$work/sample.bin" || return 0
-    check "the results show again" results_shown
+    check "the results show again" results_shown "$win"
     # No mark may come: the span a mark took to show in the rows above, in which none must.
     sleep 1
     check "our own copy marks no row" marks_become "none none none none none none"
@@ -404,7 +398,7 @@ row_short_reads() {
     check "faultfs mounts" faultfs_mode short-reads 1000 || return 0
     check "the main dialog appears" start "$(drv_path "$mnt/file.bin")" || { unmount_faultfs; return 0; }
     report="$work/short-report.txt"
-    check "the results show" results_shown
+    check "the results show" results_shown "$win"
     check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || { unmount_faultfs; return 0; }
     check "typing the report's path saves it" choose "$report" 'Save As'
     report_there() { [ -s "$report" ]; }

@@ -176,7 +176,7 @@ if check "the entry's command opens a window for each file" test "${#windows[@]}
     places=()
     for win in "${windows[@]}"; do
         # Read once the window takes input and shows its results.
-        ready "$win" && wait_until 150 shows_text "$win" IDC_SHA512
+        ready "$win" && results_shown "$win" 150
         path_text=$(wine_field_text IDC_PATH)
         sum_text=$(wine_field_text IDC_SHA256)
         echo "path field: $path_text"
