@@ -1,7 +1,6 @@
 // The verification-only digests, row by row of their table: published vectors, OpenSSL's result
 // on random data fed in random pieces, and the finishes' buffers.
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
 
 #include <cstring>
 #include <random>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "analysis/vdigests.h"
+#include "own_digests.h"
 
 namespace {
 
@@ -45,38 +45,12 @@ std::string digestText(const VDIGEST& row, const BYTE* data, size_t length, cons
     return narrow(text);
 }
 
-const EVP_MD* opensslDigest(const VDIGEST& row)
-{
-    const std::string name = narrow(row.name);
-    if (name == "BLAKE2b-512") return EVP_blake2b512();
-    if (name == "BLAKE2s-256") return EVP_blake2s256();
-    if (name == "SHA3-224") return EVP_sha3_224();
-    if (name == "SHA3-256") return EVP_sha3_256();
-    if (name == "SHA3-384") return EVP_sha3_384();
-    if (name == "SHA3-512") return EVP_sha3_512();
-    if (name == "SHA-224") return EVP_sha224();
-    if (name == "SHA-512/256") return EVP_sha512_256();
-    ADD_FAILURE() << "no OpenSSL digest for " << name;
-    return nullptr;
-}
-
-std::string hex(const BYTE* bytes, size_t size)
-{
-    static const char digits[] = "0123456789abcdef";
-    std::string out;
-    for (size_t i = 0; i < size; i++) {
-        out += digits[bytes[i] >> 4];
-        out += digits[bytes[i] & 15];
-    }
-    return out;
-}
-
 std::string opensslText(const VDIGEST& row, const BYTE* data, size_t length)
 {
     BYTE digest[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    EXPECT_EQ(EVP_Digest(data, length, digest, &size, opensslDigest(row), nullptr), 1);
-    return hex(digest, size);
+    EXPECT_EQ(EVP_Digest(data, length, digest, &size, qtest::opensslDigestOf(row), nullptr), 1);
+    return qtest::hexOf(digest, size);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -176,7 +150,7 @@ TEST(OwnDigests, AgreeWithOpenSSLOnAnySplit)
             row.begin(&state);
             row.step(&state, data.data(), length);
             ASSERT_EQ(row.finishBytes(&state, digest, row.digestBytes), 0u);
-            EXPECT_EQ(hex(digest, row.digestBytes), expected) << length << " bytes, finished as bytes";
+            EXPECT_EQ(qtest::hexOf(digest, row.digestBytes), expected) << length << " bytes, finished as bytes";
         }
     }
 }
