@@ -81,6 +81,8 @@ static void CompressB(VDIGEST_BLAKE2B* s, const BYTE* block, ULONGLONG finalFlag
     v[12] ^= s->t[0];
     v[13] ^= s->t[1];
     v[14] ^= finalFlag;
+    // Unrolled, the message order of each round is known at compile time.
+#pragma GCC unroll 12
     for (i = 0; i < 12; i++)
         BLAKE2_ROUND(v, m, kSigma[i % 10], 32, 24, 16, 63, Rotr64);
     for (i = 0; i < 8; i++)
@@ -101,6 +103,7 @@ static void CompressS(VDIGEST_BLAKE2S* s, const BYTE* block, DWORD finalFlag)
     v[12] ^= s->t[0];
     v[13] ^= s->t[1];
     v[14] ^= finalFlag;
+#pragma GCC unroll 10
     for (i = 0; i < 10; i++)
         BLAKE2_ROUND(v, m, kSigma[i], 16, 12, 8, 7, Rotr32);
     for (i = 0; i < 8; i++)
