@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "analysis/vdigests.h"
 #include "runner.h"
 
 namespace {
@@ -40,6 +41,25 @@ void Analyser(benchmark::State& state, const DATA_ANALYSER* row, const std::vect
         benchmark::DoNotOptimize(text);
     }
     state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data->size());
+}
+
+// One verification-only digest over the 64 MiB, taken in one step.
+void OwnDigest(benchmark::State& state, const VDIGEST* row)
+{
+    const std::vector<BYTE>& data = data64MiB();
+    WCHAR text[VDIGEST_TEXT_SIZE];
+    for (auto _ : state) {
+        VDIGEST_STATE running;
+        DWORD status = row->begin(&running);
+        if (status == 0)
+            status = row->step(&running, data.data(), data.size());
+        if (status == 0)
+            status = row->finish(&running, text, VDIGEST_TEXT_SIZE);
+        if (status != 0)
+            state.SkipWithError("the digest failed");
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetBytesProcessed((int64_t)state.iterations() * (int64_t)data.size());
 }
 
 // The checksum as one table lookup per byte, the reference for the eight-byte data pass.
@@ -89,6 +109,10 @@ int main(int argc, char** argv)
         if (row.field == IDC_ENTROPY)
             benchmark::RegisterBenchmark((name + " of one byte value").c_str(), Analyser, &row, &zeros)
                 ->Unit(benchmark::kMillisecond);
+    }
+    for (const VDIGEST& row : g_vdigests) {
+        const std::string name = "verification-only " + bench::narrow(row.name);
+        benchmark::RegisterBenchmark(name.c_str(), OwnDigest, &row)->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

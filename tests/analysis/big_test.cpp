@@ -12,9 +12,14 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/vdigests.h"
+#include "own_digests.h"
 #include "resources/resource.h"
 #include "rows.h"
 #include "support.h"
@@ -173,6 +178,55 @@ TEST(Pass, FileOf2GiBIsAnalysedUnderAMemoryLimitOf300MiB)
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong results, 2: a message box, 3: not moved into the group";
     if (!peakText.empty())
         std::printf("peak memory of the group: %s bytes\n", peakText.c_str());
+}
+
+// Each verification-only digest over 4 GiB and a few bytes, in pieces of random lengths, against
+// OpenSSL over the same pieces: SHA-224's bit count passes 32 bits at 512 MiB and BLAKE2s's byte
+// count at 4 GiB. The rows run side by side, each on its own thread.
+TEST(OwnDigests, CountPast32Bits)
+{
+    std::vector<BYTE> sample((1u << 20) + 13);
+    std::mt19937_64 random(4099);
+    for (BYTE& b : sample)
+        b = (BYTE)random();
+    const ULONGLONG total = (4ull << 30) + 4099;
+    struct Outcome {
+        std::string ours, openssl;
+    };
+    std::vector<Outcome> outcomes(VDIGEST_COUNT);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < VDIGEST_COUNT; i++) {
+        threads.emplace_back([&, i] {
+            const VDIGEST& row = g_vdigests[i];
+            std::mt19937_64 pieces(i + 1);
+            VDIGEST_STATE state;
+            EVP_MD_CTX* context = EVP_MD_CTX_new();
+            WCHAR text[VDIGEST_TEXT_SIZE] = {0};
+            BYTE digest[EVP_MAX_MD_SIZE];
+            unsigned int size = 0;
+            row.begin(&state);
+            EVP_DigestInit_ex(context, qtest::opensslDigestOf(row), nullptr);
+            for (ULONGLONG done = 0; done < total;) {
+                SIZE_T piece = (SIZE_T)(pieces() % sample.size());
+                if (piece > total - done)
+                    piece = (SIZE_T)(total - done);
+                row.step(&state, sample.data(), piece);
+                EVP_DigestUpdate(context, sample.data(), piece);
+                done += piece;
+            }
+            row.finish(&state, text, VDIGEST_TEXT_SIZE);
+            EVP_DigestFinal_ex(context, digest, &size);
+            EVP_MD_CTX_free(context);
+            outcomes[i].ours = qtest::narrow(text);
+            outcomes[i].openssl = qtest::hexOf(digest, size);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < VDIGEST_COUNT; i++) {
+        EXPECT_EQ(outcomes[i].ours, outcomes[i].openssl) << qtest::narrow(g_vdigests[i].name);
+        EXPECT_EQ(outcomes[i].ours.size(), 2u * g_vdigests[i].digestBytes) << qtest::narrow(g_vdigests[i].name);
+    }
 }
 
 }  // namespace
