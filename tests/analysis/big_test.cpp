@@ -180,16 +180,16 @@ TEST(Pass, FileOf2GiBIsAnalysedUnderAMemoryLimitOf300MiB)
         std::printf("peak memory of the group: %s bytes\n", peakText.c_str());
 }
 
-// Each verification-only digest over 4 GiB and a few bytes, in pieces of random lengths, against
-// OpenSSL over the same pieces: SHA-224's bit count passes 32 bits at 512 MiB and BLAKE2s's byte
-// count at 4 GiB. The rows run side by side, each on its own thread.
+// Each verification-only digest past the length at which a 32-bit count of its own would wrap, in
+// pieces of random lengths, against OpenSSL over the same pieces: the SHA-2 rows count bits, which
+// pass 32 bits at 512 MiB; the BLAKE2 rows count bytes, past 32 bits at 4 GiB; the SHA-3 rows
+// count nothing and take the shorter run. The rows run side by side, each on its own thread.
 TEST(OwnDigests, CountPast32Bits)
 {
     std::vector<BYTE> sample((1u << 20) + 13);
     std::mt19937_64 random(4099);
     for (BYTE& b : sample)
         b = (BYTE)random();
-    const ULONGLONG total = (4ull << 30) + 4099;
     struct Outcome {
         std::string ours, openssl;
     };
@@ -198,6 +198,8 @@ TEST(OwnDigests, CountPast32Bits)
     for (int i = 0; i < VDIGEST_COUNT; i++) {
         threads.emplace_back([&, i] {
             const VDIGEST& row = g_vdigests[i];
+            const bool countsBytes = wcsncmp(row.name, L"BLAKE2", 6) == 0;
+            const ULONGLONG total = (countsBytes ? (4ull << 30) : (1ull << 29)) + 4099;
             std::mt19937_64 pieces(i + 1);
             VDIGEST_STATE state;
             EVP_MD_CTX* context = EVP_MD_CTX_new();
