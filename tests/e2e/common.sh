@@ -196,12 +196,40 @@ field_text() {
 }
 has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
 
-# results_shown WINDOW [TENTHS]: the pass has ended and its results show: no progress dialog is up
-# (it would cover the fields) and the SHA-512 field shows text, within TENTHS tenths (60 s). The
-# program shows the results once the window takes input again, so a click after this is never
-# one the busy window drops. A program started afresh has its fields empty.
-results_shown() { wait_until "${2:-600}" results_show_now "$1"; }
-results_show_now() { no_window_now '^Quintarrow - Analysing$' && shows_text "$1" IDC_SHA512; }
+# results_shown WINDOW [TENTHS]: the pass has ended and its results show, within TENTHS tenths
+# (60 s). The program shows the results once the window takes input again, so a click after this
+# is never one the busy window drops. A program started afresh has its fields empty. A driver may
+# ask the program itself (drv_results_now, under Wine); here it is what the screen shows: no
+# progress dialog, the pointer over the window not the wait cursor, and text in the SHA-512
+# field, twice in a row, so that pixels another window left there before the window repainted
+# them are not taken for the results.
+results_shown() { E2E_DONE_POLLS=0; wait_until "${2:-600}" results_show_now "$1"; }
+results_show_now() {
+    if declare -F drv_results_now >/dev/null; then
+        drv_results_now "$1"
+        return
+    fi
+    if looks_done "$1"; then E2E_DONE_POLLS=$((E2E_DONE_POLLS + 1)); else E2E_DONE_POLLS=0; fi
+    [ "$E2E_DONE_POLLS" -ge 2 ]
+}
+looks_done() {
+    no_window_now '^Quintarrow - Analysing$' && ! wait_cursor_over "$1" && shows_text "$1" IDC_SHA512
+}
+
+# note_idle_cursor WINDOW: takes the cursor the pointer shows over the main dialog's verdict line
+# while the program waits for input (E2E_IDLE_CURSOR), to tell the wait cursor from it later.
+note_idle_cursor() {
+    xdotool mousemove --window "$1" $(control_point "$1" IDD_MAIN IDC_VERDICT) 2>/dev/null
+    E2E_IDLE_CURSOR=$(/usr/bin/python3 "$E2E_HERE/cursor.py" 2>/dev/null)
+}
+
+# wait_cursor_over WINDOW: the pointer, moved over the window's verdict line, shows another cursor
+# than note_idle_cursor took: the program's wait cursor. False when none was taken.
+wait_cursor_over() {
+    [ -n "${E2E_IDLE_CURSOR:-}" ] || return 1
+    xdotool mousemove --window "$1" $(control_point "$1" IDD_MAIN IDC_VERDICT) 2>/dev/null
+    [ "$(/usr/bin/python3 "$E2E_HERE/cursor.py" 2>/dev/null)" != "$E2E_IDLE_CURSOR" ]
+}
 
 # shows_text WINDOW CONTROL: the control of the main dialog WINDOW shows text: there are dark
 # pixels inside its frame. What a person sees, without touching the window.

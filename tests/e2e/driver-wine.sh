@@ -33,4 +33,21 @@ DRV_UNTYPEABLE='[^\x00-\xff]'
 # from the dialog's thread after the messages of its creation.
 drv_wait_focus() { ready "$1"; }
 
-drv_stop() { wineserver -k 2>/dev/null || true; }
+drv_stop() { wineserver -k 2>/dev/null || true; [ -n "${E2E_PROBE:-}" ] && rm -f "$E2E_PROBE"; }
+
+# drv_results_now WINDOW: the program's main dialog takes input again (no pass holds it) and its
+# SHA-512 field has its text, as the dialog itself says (probe.c, built with the cross compiler on
+# first use: what is on the screen may still be another window's pixels until Wine repaints).
+drv_results_now() {
+    if [ -z "${E2E_PROBE:-}" ]; then
+        local c
+        for c in x86_64-w64-mingw32-gcc i686-w64-mingw32-gcc; do
+            command -v "$c" >/dev/null || continue
+            E2E_PROBE="${TMPDIR:-/tmp}/quintarrow-e2e-probe-$$.exe"
+            "$c" -municode -O2 -Wall -o "$E2E_PROBE" "$E2E_HERE/probe.c" || return 1
+            break
+        done
+        [ -n "${E2E_PROBE:-}" ] || { echo "driver-wine.sh: no MinGW compiler for probe.c" >&2; return 1; }
+    fi
+    wine "$E2E_PROBE" results "Free Quintarrow" "$(idc IDC_SHA512)" >/dev/null 2>&1
+}

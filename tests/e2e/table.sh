@@ -68,7 +68,7 @@ shot() { import -window root "$artifacts/$platform-$1.png" 2>/dev/null || true; 
 start() {
     drv_launch "$@"
     pid=$!
-    win=$(any_window '^Free Quintarrow$' 300) && ready "$win"
+    win=$(any_window '^Free Quintarrow$' 300) && ready "$win" && note_idle_cursor "$win"
 }
 
 # click_for CONTROL PATTERN: a click on a control of the main dialog, then the window of the
