@@ -256,6 +256,21 @@ marked() {
     echo "$found"
 }
 
+# need_fuse: ends the script as skipped (77) where FUSE cannot be had: no /dev/fuse, or neither
+# root nor fusermount3 to mount with.
+need_fuse() {
+    if [ ! -c /dev/fuse ] || { [ "$(id -u)" != 0 ] && ! command -v fusermount3 >/dev/null; }; then
+        echo "$(basename "$0"): no FUSE here"
+        exit 77
+    fi
+}
+
+# private_runtime_dir DIR: a runtime folder of the run's own, as a session gives each program.
+private_runtime_dir() {
+    export XDG_RUNTIME_DIR="$1/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
 # mount_faultfs FAULTFS MOUNTPOINT LOG MODE [ARG...]: our FUSE file system mounted there in that
 # mode, its root answering within 5 s; sets fs (its process) and mnt.
 fs=""

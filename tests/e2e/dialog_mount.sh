@@ -12,18 +12,14 @@ artifacts="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
-if [ ! -c /dev/fuse ] || { [ "$(id -u)" != 0 ] && ! command -v fusermount3 >/dev/null; }; then
-    echo "dialog_mount.sh: no FUSE here"
-    exit 77
-fi
 command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "dialog_mount.sh: no Xvfb or xdotool"; exit 77; }
 source "$here/common.sh"
+need_fuse
 run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+private_runtime_dir "$work"
 pid=""
 trap 'unmount_faultfs; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 

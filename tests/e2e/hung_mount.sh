@@ -12,12 +12,9 @@ artifacts="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$artifacts"
 
-if [ ! -c /dev/fuse ] || { [ "$(id -u)" != 0 ] && ! command -v fusermount3 >/dev/null; }; then
-    echo "hung_mount.sh: no FUSE here"
-    exit 77
-fi
 
 source "$here/common.sh"
+need_fuse
 run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM

@@ -16,8 +16,7 @@ run_in_x_server "$0" "$@"
 
 unset QUINTARROW_VIEW QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d)
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+private_runtime_dir "$work"
 pid=""
 owner=""
 trap '[ -n "$owner" ] && kill "$owner" 2>/dev/null; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
