@@ -33,7 +33,10 @@ DRV_UNTYPEABLE='[^\x00-\xff]'
 # from the dialog's thread after the messages of its creation.
 drv_wait_focus() { ready "$1"; }
 
-drv_stop() { wineserver -k 2>/dev/null || true; [ -n "${E2E_PROBE:-}" ] && rm -f "$E2E_PROBE"; }
+drv_stop() {
+    wineserver -k 2>/dev/null || true
+    rm -f "${E2E_PROBE:-}"
+}
 
 # drv_results_now WINDOW: the program's main dialog takes input again (no pass holds it) and its
 # SHA-512 field has its text, as the dialog itself says (probe.c, built with the cross compiler on
