@@ -77,9 +77,7 @@ tally() {  # tally STATUS: shows what atspi.py said in $work/out, and counts its
 
 # The file whose results the fields show.
 printf 'abc' >"$work/abc.bin"
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin" >>"$artifacts/access-program.log" 2>&1 &
-pid=$!
-win=$(main_window "$pid") || win=""
+launch "$artifacts/access-program.log" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin"
 check "the main window comes up" test -n "$win"
 
 # How the main window reads, row by row: the CRC-32 row is its label, its field, the entropy's

@@ -22,12 +22,8 @@ trap 'rm -rf "$work"' EXIT
 # slow.bin held up that long; sets pid and win. (A sanitized program would refuse a library
 # preloaded before the sanitizer's own, were it not told to let it be.)
 start() {
-    (cd "$work" && LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" SLOW_READ_MS="${1:-0}" \
-        ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" exec "$program") \
-        >>"$artifacts/busy-program.log" 2>&1 &
-    pid=$!
-    win=$(main_window "$pid") || win=""
-    [ -n "$win" ]
+    launch "$artifacts/busy-program.log" env -C "$work" LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" \
+        SLOW_READ_MS="${1:-0}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$program"
 }
 
 

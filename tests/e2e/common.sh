@@ -81,6 +81,18 @@ main_window() {
     wait_until 150 find_main "$1" && ready "$win" && echo "$win"
 }
 
+# launch LOG COMMAND...: starts the program's command in the background, its output added to LOG;
+# sets pid, and win once the main dialog is there and takes input. Its status says whether it is.
+# (`env -C DIR` starts it in another folder, `env NAME=VALUE` with more in its environment.)
+launch() {
+    local log="$1"
+    shift
+    "$@" >>"$log" 2>&1 &
+    pid=$!
+    win=$(main_window "$pid") || win=""
+    [ -n "$win" ]
+}
+
 # finish: waits for the program ($pid) to end, 10 s at most; sets code, "timeout" when it had to be
 # killed.
 finish() {

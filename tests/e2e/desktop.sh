@@ -22,12 +22,7 @@ printf 'abc' >"$work/abc.bin"
 
 # start [ARGS...]: starts the program in $work; sets pid and win (the main dialog's X window),
 # once the window is there to take input.
-start() {
-    (cd "$work" && exec "$program" "$@") >>"$artifacts/desktop-program.log" 2>&1 &
-    pid=$!
-    win=$(main_window "$pid") || win=""
-    [ -n "$win" ]
-}
+start() { launch "$artifacts/desktop-program.log" env -C "$work" "$program" "$@"; }
 
 windows_of() { shown_windows "$pid" | wc -l; }
 

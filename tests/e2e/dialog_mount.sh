@@ -39,10 +39,7 @@ type_into() {
 }
 
 start_program() {
-    (cd "$work" && exec "$program") >>"$artifacts/dialog-mount-program.log" 2>&1 &
-    pid=$!
-    main=$(main_window "$pid") || main=""
-    [ -n "$main" ] && note_idle_cursor "$main"
+    launch "$artifacts/dialog-mount-program.log" env -C "$work" "$program" && main=$win && note_idle_cursor "$main"
 }
 
 open_dialog() {  # open_dialog KEY TITLE: the dialog that KEY in the main window opens

@@ -36,16 +36,14 @@ for situation in idle open about pass; do
     echo "-- $situation"
     log="$artifacts/display-lost-$situation.log"
     start_server || { check "an X server starts" false; continue; }
+    : >"$log"
     if [ "$situation" = pass ]; then
         # Each read of the file held up 1.5 s by the preloaded library: the pass runs for seconds.
-        (cd "$work" && LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" SLOW_READ_MS=1500 \
-            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" \
-            exec "$program" slow.bin) >"$log" 2>&1 &
+        launch "$log" env -C "$work" LD_PRELOAD="$slow_read" SLOW_READ_FILE="$work/slow.bin" SLOW_READ_MS=1500 \
+            ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" "$program" slow.bin
     else
-        (cd "$work" && exec "$program") >"$log" 2>&1 &
+        launch "$log" env -C "$work" "$program"
     fi
-    pid=$!
-    win=$(main_window "$pid") || win=""
     check "the main dialog appears ($situation)" test -n "$win"
     case "$situation" in
         open) click_main IDC_SELECT; window="^Open$" ;;

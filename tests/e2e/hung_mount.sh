@@ -70,9 +70,7 @@ for mode in hang-open hang-stat; do
     # The file's open (hang-open) or its lookup (hang-stat) really does not return.
     timeout 1 cat "$mnt/file.bin" >/dev/null 2>&1
     check "reading the file hangs ($mode)" test $? = 124
-    (cd "$work" && exec "$program") >>"$artifacts/hung-mount-program.log" 2>&1 &
-    pid=$!
-    win=$(main_window "$pid") || win=""
+    launch "$artifacts/hung-mount-program.log" env -C "$work" "$program"
     check "the main dialog appears" test -n "$win"
     if [ -z "$win" ]; then
         unmount_faultfs
@@ -96,9 +94,7 @@ for mode in hang-open hang-stat; do
     # file dialog itself would ask the hung file system about the file). Cancel, then a close
     # request, each while the open hangs.
     for ending in cancel close; do
-        (cd "$work" && exec "$program" "$mnt/file.bin") >>"$artifacts/hung-mount-program.log" 2>&1 &
-        pid=$!
-        win=$(main_window "$pid") || win=""
+        launch "$artifacts/hung-mount-program.log" env -C "$work" "$program" "$mnt/file.bin"
         check "the main dialog appears with the file named ($mode, $ending)" test -n "$win" || continue
         progress=$(program_window '^Quintarrow - Analysing$' 200)
         check "the pass shows its progress dialog while the open hangs ($mode, $ending)" test -n "$progress"

@@ -26,9 +26,7 @@ trap '[ -n "$owner" ] && kill "$owner" 2>/dev/null; [ -n "$pid" ] && kill "$pid"
 owner=$!
 check "a program owns the primary selection and never answers" wait_until 100 test -e "$work/owner"
 
-(cd "$work" && exec "$program") >>"$artifacts/middle-click-program.log" 2>&1 &
-pid=$!
-win=$(main_window "$pid") || win=""
+launch "$artifacts/middle-click-program.log" env -C "$work" "$program"
 check "the main dialog appears" test -n "$win"
 
 if [ -n "$win" ]; then

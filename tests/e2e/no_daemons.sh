@@ -12,9 +12,7 @@ unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
 mark="quintarrow-run-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
 
-"$program" >/dev/null 2>&1 &
-pid=$!
-win=$(main_window "$pid") || win=""
+launch /dev/null "$program"
 if [ -z "$win" ]; then
     echo "FAILED: the main window did not come up"
     kill "$pid" 2>/dev/null || true

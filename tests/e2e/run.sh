@@ -12,12 +12,7 @@ run_in_x_server "$0" "$@"
 unset QUINTARROW_VIEW QT_QPA_PLATFORM
 
 # Starts the program; sets pid and win (the main dialog's X window).
-start() {
-    "$program" >"$artifacts/program.log" 2>&1 &
-    pid=$!
-    win=$(main_window "$pid") || win=""
-    [ -n "$win" ]
-}
+start() { launch "$artifacts/program.log" "$program"; }
 
 windows_of() { shown_windows "$1" | wc -l; }
 

@@ -40,6 +40,8 @@ verify_sums         main  yes  yes     yes
 verify_other_only   main  yes  yes     yes
 verify_hung_owner   main  yes  yes     yes
 verify_own_copy     main  yes  yes     yes
+verify_publishers   main  yes  yes     yes
+verify_copied_forms main  yes  yes     yes
 short_reads   main   yes    yes        yes
 read_error    main   yes    yes        yes
 long_path     main   yes    yes        yes
@@ -350,6 +352,55 @@ row_verify_own_copy() {
     # No mark may come: the span a mark took to show in the rows above, in which none must.
     sleep 1
     check "our own copy marks no row" marks_become "none none none none none none"
+    exit_program
+}
+
+# Lists as publishers name and write them, each beside a file of the name their download has:
+# Fedora's clear-signed CHECKSUM of tagged lines (its comment line and the armour around them),
+# and goreleaser's checksums.txt of untagged lines, whose name says no algorithm.
+row_verify_publishers() {
+    local iso="Fedora-Workstation-Live-x86_64-41-1.4.iso" asset="mytool_1.4.0_linux_amd64.tar.gz" sum
+    mkdir -p "$work/fedora" "$work/goreleaser"
+    make_sample "$work/fedora/$iso"
+    make_sample "$work/goreleaser/$asset"
+    sum=$(sha256sum <"$work/fedora/$iso" | cut -d' ' -f1)
+    {
+        printf -- '-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n'
+        printf '# %s: 70001 bytes\n' "$iso"
+        printf 'SHA256 (%s) = %s\n' "$iso" "$sum"
+        printf 'SHA256 (Fedora-Workstation-41-1.4-x86_64-CHECKSUM) = %064d\n' 0
+        printf -- '-----BEGIN PGP SIGNATURE-----\n\niQIzBAEBCAAdFiEE\n=abcd\n-----END PGP SIGNATURE-----\n'
+    } >"$work/fedora/Fedora-Workstation-41-1.4-x86_64-CHECKSUM"
+    {
+        printf '%064d  mytool_1.4.0_darwin_arm64.tar.gz\n' 1
+        printf '%s  %s\n' "$sum" "$asset"
+        printf '%064d  mytool_1.4.0_windows_amd64.zip\n' 2
+    } >"$work/goreleaser/mytool_1.4.0_checksums.txt"
+    copy_to_clipboard "no digest here"
+    check "the main dialog appears" start || return 0
+    select_file "$work/fedora/$iso" || return 0
+    check "Fedora's CHECKSUM beside the image marks the SHA-256 row" marks_become "none none none green none none"
+    # The asset's MD5 copied as well, so that the second file's marks differ from the first's.
+    copy_to_clipboard "$(md5sum <"$work/goreleaser/$asset" | cut -d' ' -f1)"
+    select_file "$work/goreleaser/$asset" || return 0
+    check "goreleaser's checksums.txt beside the asset marks the SHA-256 row" marks_become "none green none green none none"
+    shot verify-publishers
+    exit_program
+}
+
+# Digests as people copy them: GitHub's "sha256:" before an asset's digest, and a label, the digest
+# and a blank line, as a triple click in a browser takes them.
+row_verify_copied_forms() {
+    make_sample "$work/sample.bin"
+    local sum
+    sum=$(sha256sum <"$work/sample.bin" | cut -d' ' -f1)
+    copy_to_clipboard "sha256:$sum"
+    check "the main dialog appears" start || return 0
+    select_file "$work/sample.bin" || return 0
+    check "GitHub's sha256: copy marks the SHA-256 row" marks_become "none none none green none none"
+    printf 'SHA-512: %s\n\n' "$(sha512sum <"$work/sample.bin" | cut -d' ' -f1)" | xclip -selection clipboard -i
+    select_file "$work/sample.bin" || return 0
+    check "a labelled SHA-512 with a blank line marks the SHA-512 row" marks_become "none none none none none green"
     exit_program
 }
 
