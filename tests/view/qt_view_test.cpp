@@ -13,6 +13,7 @@
 #include <QThreadPool>
 #include <QSemaphore>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "qt_fixture.h"
@@ -366,12 +367,13 @@ int threadCount() {
 // gives its threads back once they have been idle a short while, not Qt's default 30 s.
 TEST(QtIdleThreads, ThreadsOfQtsPoolEndOnceIdle) {
     const int before = threadCount();
-    constexpr int kTasks = 4;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    // As many as the pool runs at once, up to four: it has as many as the machine has cores.
+    const int kTasks = std::min(4, pool->maxThreadCount());
+    ASSERT_GE(kTasks, 1);
     QSemaphore started;
     QSemaphore release;
     QSemaphore done;
-    QThreadPool* pool = QThreadPool::globalInstance();
-    ASSERT_GE(pool->maxThreadCount(), kTasks);
     for (int i = 0; i < kTasks; ++i) {
         pool->start([&] {
             started.release();
