@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -134,8 +133,9 @@ public:
         typed_ = new QLineEdit(this);
         typed_->setObjectName(QStringLiteral("typedNameEdit"));
         typed_->setText(qtField_->text());
-        // Qt's completer walks the names its list already holds; it asks nothing of its own.
-        typed_->setCompleter(qtField_->completer());
+        // No completer: Qt's asks its model for the typed path's folders and names, and the model
+        // looks up, on this thread, each one its list does not hold yet (a hung mount held the
+        // window there until it answered).
         delete grid->replaceWidget(qtField_, typed_);
         qtField_->hide();
         // Where Qt gives its field the focus (as the dialog shows), ours takes it.
