@@ -3,6 +3,9 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusVariant>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -360,7 +363,34 @@ QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     return nullptr;
 }
 
+// Says a status line's new text to a screen reader once, wherever the focus is: AT-SPI's
+// announcement event, sent from the accessible of the line on the connection Qt's bridge keeps to
+// the accessibility bus (Qt sends this event itself only from 6.8 on). Without a screen reader
+// there is no such connection and nothing is sent.
+void announceOnAccessibilityBus(QWidget* line, const QString& text) {
+    const QDBusConnection bus(QStringLiteral("a11y"));
+    if (!bus.isConnected()) return;
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
+    if (iface == nullptr) return;
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
+    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
+    constexpr int kPolite = 1;  // ATSPI_LIVE_POLITE
+    signal << QString() << kPolite << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
+    bus.send(signal);
+}
+
+Announcer& announcer() {
+    static Announcer current = announceOnAccessibilityBus;
+    return current;
+}
+
 }  // namespace
+
+Announcer setAnnouncer(Announcer next) {
+    Announcer previous = std::move(announcer());
+    announcer() = std::move(next);
+    return previous;
+}
 
 std::wstring accessibleNameOf(HWND hwnd) {
     const Window* w = user32::find(hwnd);
@@ -454,8 +484,12 @@ void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
         if (widget == nullptr) continue;
         // Setting either tells a screen reader that it changed: a status line's new text is
         // announced so.
-        if (const QString name = toQString(accessibleNameOf(h)); widget->accessibleName() != name)
+        if (const QString name = toQString(accessibleNameOf(h)); widget->accessibleName() != name) {
             widget->setAccessibleName(name);
+            // Orca 43 reads no name change of a control that lacks the focus: a status line's
+            // new text is also announced, once per change.
+            if (isLiveStatus(h) && !name.isEmpty() && announcer()) announcer()(widget, name);
+        }
         if (const QString description = toQString(accessibleDescriptionOf(h)); widget->accessibleDescription() != description)
             widget->setAccessibleDescription(description);
     }

@@ -10,6 +10,7 @@
 
 #include "win32.h"
 
+class QString;
 class QWidget;
 
 namespace view::qt {
@@ -47,6 +48,12 @@ std::vector<HWND> readingOrder(HWND topLevel);
 // Called when the window is made and whenever a caption, a mark's text or a mark's visibility
 // may have changed.
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf);
+
+// What says a status line's new text to a screen reader (by default AT-SPI's announcement event
+// on the accessibility bus); nameWindows calls it once for each change of a status line's text.
+// Returns the one it replaces, so that a test can put it back.
+using Announcer = std::function<void(QWidget* line, const QString& text)>;
+Announcer setAnnouncer(Announcer next);
 
 // Teaches Qt's accessibility the view's own interfaces: roles of the view's widget classes (a
 // dialog window, a group box's frame), the children of a window in reading order (and, at a

@@ -6,12 +6,14 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <algorithm>
+#include <utility>
 #include <vector>
 #include <QRegularExpression>
 #include <map>
 #include <string>
 
 #include "qt_fixture.h"
+#include "view/qt_access.h"
 #include "user32/internal.h"
 #include "user32/resfile.h"
 
@@ -302,7 +304,8 @@ TEST_F(QtAccess, AFieldIsDescribedByTheMarkRightOfIt) {
 }
 
 // A one-line status text that ends in an ellipsis is a polite live region (a status bar to
-// AT-SPI) whose name is its text as it changes (the announcement itself needs a bus: e2e).
+// AT-SPI) whose name is its text as it changes, and whose new text is announced (the
+// announcement event on the bus: e2e).
 // Other labels stay labels.
 TEST_F(QtAccess, AStatusLineAnnouncesItsChanges) {
     constexpr DWORD kNoWrap = 0xC, kEllipsis = 0x4000;  // SS_LEFTNOWORDWRAP, SS_ENDELLIPSIS
@@ -315,12 +318,28 @@ TEST_F(QtAccess, AStatusLineAnnouncesItsChanges) {
     EXPECT_EQ(accessibleOf(noWrap)->role(), QAccessible::StaticText);
     EXPECT_EQ(accessibleOf(ellipsis)->role(), QAccessible::StaticText);
 
+    // Each change of the line's text is announced once, from the line; the same text again, an
+    // emptied line and other labels' changes are not.
+    std::vector<std::pair<QWidget*, QString>> said;
+    const view::qt::Announcer previous =
+        view::qt::setAnnouncer([&said](QWidget* w, const QString& text) { said.emplace_back(w, text); });
     SetWindowTextW(line, L"SHA-256 matches SHA256SUMS");
     pump();
     EXPECT_EQ(accessibleOf(line)->text(QAccessible::Name), "SHA-256 matches SHA256SUMS");
+    SetWindowTextW(line, L"SHA-256 matches SHA256SUMS");
+    SetWindowTextW(noWrap, L"not a status");
+    SetWindowTextW(ellipsis, L"not a status");
+    pump();
     SetWindowTextW(line, L"");
     pump();
     EXPECT_EQ(accessibleOf(line)->text(QAccessible::Name), "");
+    SetWindowTextW(line, L"SHA-256 differs from SHA256SUMS");
+    pump();
+    view::qt::setAnnouncer(previous);
+    ASSERT_EQ(said.size(), 2U);
+    EXPECT_EQ(said[0].second, "SHA-256 matches SHA256SUMS");
+    EXPECT_EQ(said[1].second, "SHA-256 differs from SHA256SUMS");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(said[0].first), accessibleOf(line));
 }
 
 // A screen reader reads a field's text, caret and selection as the model holds them, and finds
