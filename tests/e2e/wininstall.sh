@@ -58,12 +58,9 @@ no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
 # The keys of the user's registry, and the files of the prefix's drive C:, once the wineserver has
 # written them out (it does when the last program of the prefix has ended).
 keys() { wineserver --wait; sed -n 's/^\(\[[^]]*\]\).*/\1/p' "$WINEPREFIX/user.reg" | LC_ALL=C sort; }
-# NSIS's uninstaller runs from a copy of itself in %TEMP%\~nsuN.tmp, which it cannot delete while
-# it runs: it leaves it for Windows to delete at the next start (Windows allows that only to an
-# administrator; otherwise it stays until %TEMP% is cleaned). Those copies are not counted.
+# The files of drive C: outside Windows' own folder (the uninstaller's copy in %TEMP% included).
 files() {
-    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print) |
-        grep -v '/Temp/~nsu[^/]*\.tmp\(/Un\.exe\)\?$' | LC_ALL=C sort
+    (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print) | LC_ALL=C sort
 }
 
 # If a check failed with the program installed, the prefix (shared with the other Windows runs)
