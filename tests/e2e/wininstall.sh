@@ -56,8 +56,13 @@ reg_value() {
 no_key() { ! wine reg query "$1" >/dev/null 2>&1; }
 
 # The keys of the user's registry, and the files of the prefix's drive C:, once the wineserver has
-# written them out (it does when the last program of the prefix has ended).
-keys() { wineserver --wait; sed -n 's/^\(\[[^]]*\]\).*/\1/p' "$WINEPREFIX/user.reg" | LC_ALL=C sort; }
+# written them out (it does when the last program of the prefix has ended). The keys leave out
+# Console: Windows' own console settings, which every Windows profile has and Wine makes the first
+# time a console program starts in a prefix (the uninstaller's clean-up starts cmd.exe).
+keys() {
+    wineserver --wait
+    sed -n 's/^\(\[[^]]*\]\).*/\1/p' "$WINEPREFIX/user.reg" | grep -v '^\[Console[]\\]' | LC_ALL=C sort
+}
 # The files of drive C: outside Windows' own folder (the uninstaller's copy in %TEMP% included).
 files() {
     (cd "$WINEPREFIX/drive_c" && find . -path ./windows -prune -o -print) | LC_ALL=C sort
