@@ -30,11 +30,13 @@ close() { /usr/bin/python3 "$here/wmclient.py" close "$1"; }
 ends_with_0() { finish; pid=""; test "$code" = 0; }
 
 # type_into DIALOG TEXT: TEXT typed into the dialog's name field, which has the keyboard focus as
-# the dialog shows, once the dialog takes input; then Enter.
+# the dialog shows, once the dialog takes input; then Enter, once the dialog has handled every
+# typed key (it answers the ping after them), as table.sh's choose does.
 type_into() {
     wait_until 150 has_focus "$1" && ready "$1"
     xdotool key --clearmodifiers ctrl+a BackSpace 2>/dev/null
     xdotool type --delay 10 "$2" 2>/dev/null
+    ready "$1"
     xdotool key Return 2>/dev/null
 }
 
