@@ -44,8 +44,11 @@ start_program() {
     launch "$artifacts/dialog-mount-program.log" env -C "$work" "$program" && main=$win && note_idle_cursor "$main"
 }
 
-open_dialog() {  # open_dialog KEY TITLE: the dialog that KEY in the main window opens
-    xdotool key --window "$main" "$1" 2>/dev/null
+# open_dialog KEY TITLE: the dialog that KEY in the main window opens. The key is let go of again
+# (send_keys): the dialog takes the focus at the key, and a key the server still holds down is
+# not typed again into the dialog's field (a name with an "s" in it lost it after Ctrl+S).
+open_dialog() {
+    send_keys "$main" "$1"
     local found
     found=$(program_window "$2" 100)
     [ -n "$found" ] && echo "$found"

@@ -425,7 +425,7 @@ row_long_path() {
     check "a box says that the name is too long" test -n "$box" || return 0
     shot long-path-box
     drv_wait_focus "$box"
-    xdotool key --window "$box" Return 2>/dev/null || true
+    send_keys "$box" Return
     check "Enter closes the box" gone '^Quintarrow$'
     check "nothing is saved" test -z "$(ls -A "$folder")"
     exit_program
