@@ -1,0 +1,70 @@
+// OpenPGP signatures, checked against the keys the person already has: on Linux by GnuPG over the
+// person's own public keyring (never a key server, never a key from beside the file or from inside
+// a signature, never an agent or dirmngr started, never a write to their GnuPG home); on Windows
+// there is no implementation to rely on, and every check answers ERROR_NOT_SUPPORTED.
+#pragma once
+
+#include "win32.h"
+
+// What the verifier says of one signature.
+#define OPENPGP_GOOD 1          // made by a key of the keyring over exactly this data
+#define OPENPGP_BAD 2           // does not fit the data: the data or the signature was changed
+#define OPENPGP_NO_KEY 3        // made by a key the keyring does not have
+#define OPENPGP_EXPIRED_KEY 4   // fits the data, but its key has expired
+#define OPENPGP_REVOKED_KEY 5   // fits the data, but its key has been revoked
+#define OPENPGP_EXPIRED 6       // fits the data, but the signature itself has expired
+#define OPENPGP_UNCHECKABLE 7   // cannot be checked (an algorithm the verifier lacks ...)
+
+// How far the person's keyring vouches for the key of a signature that fits (what they have
+// certified, or trust others to certify): GnuPG's validity.
+#define OPENPGP_VALIDITY_UNKNOWN 0
+#define OPENPGP_VALIDITY_NEVER 1
+#define OPENPGP_VALIDITY_MARGINAL 2
+#define OPENPGP_VALIDITY_FULL 3
+#define OPENPGP_VALIDITY_ULTIMATE 4
+
+#define OPENPGP_SIGNATURES_MAX 8
+#define OPENPGP_FINGERPRINT_SIZE 65   // 40 hexadecimal digits (64 for a v5 key) and the terminator
+#define OPENPGP_KEY_ID_SIZE 17
+#define OPENPGP_SIGNER_SIZE 128
+
+typedef struct OPENPGP_SIGNATURE {
+    DWORD status;                                 // OPENPGP_GOOD ...
+    DWORD validity;                               // for a signature that fits; else UNKNOWN
+    WCHAR fingerprint[OPENPGP_FINGERPRINT_SIZE];  // the signing key's, upper case, no spaces; empty when
+                                                  // neither the keyring nor the signature gives it
+    WCHAR keyId[OPENPGP_KEY_ID_SIZE];             // its long key id (the last 16 digits of the fingerprint)
+    WCHAR signer[OPENPGP_SIGNER_SIZE];            // the name of the key's user id ("Debian CD signing key",
+                                                  // without the address or comment); empty when the keyring
+                                                  // does not have the key
+} OPENPGP_SIGNATURE;
+
+typedef struct OPENPGP_CHECK {
+    int total;                                       // signatures the verifier reported
+    int count;                                       // of them, the first OPENPGP_SIGNATURES_MAX, here
+    OPENPGP_SIGNATURE signatures[OPENPGP_SIGNATURES_MAX];
+    BYTE* signedText;    // a clear-signed text's signed part, as the verifier gives it back (the only
+    SIZE_T signedSize;   // bytes of it that count as signed): on the process heap, or NULL
+} OPENPGP_CHECK;
+
+// Called on the checking thread as the data is fed to the verifier: the bytes fed so far.
+typedef void (*OPENPGP_PROGRESS)(void* context, ULONGLONG fed);
+
+// The longest a check may take once its data has been fed (and the longest the verifier may leave
+// the data unread): a check that takes longer is given up.
+#define OPENPGP_CHECK_TIMEOUT_MS 5000
+
+// Checks an OpenPGP signature held in memory (binary or armoured, as read from its file):
+// - with data a file handle (opened for reading), a detached signature over the bytes the handle
+//   reads from its current position to the end (read here with ReadFile, progress told to progress
+//   when it is not NULL);
+// - with data NULL, a clear-signed text: result->signedText is then the signed text.
+// Gives 0 with every signature in result (FreeOpenPgpCheck gives back what it holds), or:
+// ERROR_NOT_SUPPORTED when there is no OpenPGP implementation here; ERROR_INVALID_DATA when the
+// bytes are no OpenPGP signature (or no signed text); ERROR_TIMEOUT when the check was given up;
+// the error of a keyring that cannot be read, or of a data read that failed.
+// The limit is timeoutMs (OPENPGP_CHECK_TIMEOUT_MS in the program; tests may set less).
+DWORD CheckOpenPgpSignature(const BYTE* signature, SIZE_T signatureSize, HANDLE data, OPENPGP_PROGRESS progress,
+                            void* context, DWORD timeoutMs, OPENPGP_CHECK* result);
+
+void FreeOpenPgpCheck(OPENPGP_CHECK* result);
