@@ -26,6 +26,7 @@
 // The verdict marks: a green tick for a match, a red cross for a difference
 #define IDI_MARK_MATCH 133
 #define IDI_MARK_DIFFER 134
+#define IDI_MARK_SEALED 135
 
 // Main dialog
 #define IDC_SELECT 1000

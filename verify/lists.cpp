@@ -67,6 +67,61 @@ static void KeepIfAmongTheBest(LIST_FINDING* finding, const LIST_SLOT* slot)
     finding->lists[at] = *slot;
 }
 
+// The endings of a detached signature's name, in the order one is preferred when a file has
+// several: a list's (LIST.sign as Debian's, .gpg, .asc, .sig) and the analysed file's own.
+static const WCHAR* const g_signatureEndings[] = {L".sign", L".gpg", L".asc", L".sig"};
+#define SIGNATURE_ENDINGS (sizeof(g_signatureEndings) / sizeof(g_signatureEndings[0]))
+// Signatures of lists are remembered up to this many while the folder is listed.
+#define SIGNATURES_SEEN_MAX 64
+
+typedef struct SIGNATURE_SEEN {
+    WCHAR name[MAX_PATH];
+    size_t stem;         // the length of the signed file's name
+    size_t ending;       // its ending's place in g_signatureEndings
+} SIGNATURE_SEEN;
+
+static BOOL SameNameAside(const WCHAR* a, size_t length, const WCHAR* b)
+{
+    size_t i;
+
+    for (i = 0; i < length; i++) {
+        if (b[i] == L'\0' || LowerAscii(a[i]) != LowerAscii(b[i]))
+            return FALSE;
+    }
+    return b[length] == L'\0';
+}
+
+// TRUE when entry is a signature's name: the name it signs is its first *stem characters.
+static BOOL IsSignatureName(const WCHAR* entry, size_t* stem, size_t* ending)
+{
+    size_t length = wcslen(entry), e;
+
+    for (e = 0; e < SIGNATURE_ENDINGS; e++) {
+        size_t tail = wcslen(g_signatureEndings[e]);
+        if (length > tail && SameNameAside(entry + length - tail, tail, g_signatureEndings[e])) {
+            *stem = length - tail;
+            *ending = e;
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+// The preferred signature of the file named name among those seen, into out (empty for none).
+static void PickSignature(const SIGNATURE_SEEN* seen, int count, const WCHAR* name, WCHAR* out)
+{
+    size_t best = SIGNATURE_ENDINGS;
+    int i;
+
+    for (i = 0; i < count; i++) {
+        if (seen[i].ending < best && SameNameAside(seen[i].name, seen[i].stem, name)) {
+            memset(out, 0, MAX_PATH * sizeof(WCHAR));
+            wcscat_s(out, MAX_PATH, seen[i].name);
+            best = seen[i].ending;
+        }
+    }
+}
+
 static DWORD WINAPI FindLists(LPVOID parameter)
 {
     LIST_FINDING* finding = (LIST_FINDING*)parameter;
@@ -77,6 +132,10 @@ static DWORD WINAPI FindLists(LPVOID parameter)
     DWORD start = GetTickCount();
     LONG entryMax = InterlockedCompareExchange(&g_listingEntryMax, 0, 0);
     LONG seen = 0;
+    SIGNATURE_SEEN* signatures = (SIGNATURE_SEEN*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY,
+                                                            SIGNATURES_SEEN_MAX * sizeof(SIGNATURE_SEEN));
+    int signatureCount = 0;
+    int i;
 
     memset(pattern, 0, sizeof(pattern));
     if (wcslen(finding->folder) + wcslen(every) < MAX_PATH) {
@@ -97,6 +156,14 @@ static DWORD WINAPI FindLists(LPVOID parameter)
                 if (wcslen(finding->folder) + wcslen(entry.cFileName) >= MAX_PATH)
                     continue;
                 memset(&slot, 0, sizeof(slot));
+                if (signatures != NULL && signatureCount < SIGNATURES_SEEN_MAX) {
+                    SIGNATURE_SEEN* signature = &signatures[signatureCount];
+                    if (IsSignatureName(entry.cFileName, &signature->stem, &signature->ending)) {
+                        memset(signature->name, 0, sizeof(signature->name));
+                        wcscat_s(signature->name, MAX_PATH, entry.cFileName);
+                        signatureCount++;
+                    }
+                }
                 if (!MatchListName(entry.cFileName, finding->name, &slot.kind))
                     continue;
                 wcscat_s(slot.name, MAX_PATH, entry.cFileName);
@@ -107,6 +174,17 @@ static DWORD WINAPI FindLists(LPVOID parameter)
             } while (FindNextFileW(search, &entry));
             FindClose(search);
         }
+    }
+    if (signatures != NULL) {
+        // The file's own signature is NAME.sig, .asc or .gpg (never .sign, which is a list's).
+        for (i = 0; i < finding->count; i++)
+            PickSignature(signatures, signatureCount, finding->lists[i].name, finding->lists[i].signature);
+        for (i = 0; i < signatureCount; i++) {
+            if (signatures[i].ending == 0)
+                signatures[i].ending = SIGNATURE_ENDINGS;
+        }
+        PickSignature(signatures, signatureCount, finding->name, finding->fileSignature);
+        HeapFree(GetProcessHeap(), 0, signatures);
     }
     if (!PostMessageW(finding->dialog, WM_VERIFY_SUMS_READ, (WPARAM)finding->generation, (LPARAM)finding))
         HeapFree(GetProcessHeap(), 0, finding);
@@ -124,11 +202,14 @@ BOOL StartListFinding(LIST_FINDING* finding)
 }
 
 // The whole of a regular file of at most LIST_FILE_MAX bytes into block; FALSE for anything else.
-// The platform opens regular files only, so that a FIFO or a device is never waited on.
-static BOOL ReadSmallFile(const WCHAR* path, BYTE* block, DWORD* size)
+// The platform opens regular files only, so that a FIFO or a device is never waited on. With
+// opened not NULL the file stays open, at its start again, so that its signature is checked over
+// the very bytes that were read (the caller closes it).
+static BOOL ReadSmallFile(const WCHAR* path, BYTE* block, DWORD* size, HANDLE* opened)
 {
     HANDLE file;
     LARGE_INTEGER fileSize;
+    LARGE_INTEGER start;
     DWORD total = 0;
     BOOL ok = TRUE;
 
@@ -151,9 +232,15 @@ static BOOL ReadSmallFile(const WCHAR* path, BYTE* block, DWORD* size)
         if (got == 0 || total > LIST_FILE_MAX)
             break;
     }
-    CloseHandle(file);
+    start.QuadPart = 0;
+    if (ok && opened != NULL && !SetFilePointerEx(file, start, NULL, FILE_BEGIN))
+        ok = FALSE;
+    if (!ok || total > LIST_FILE_MAX || opened == NULL)
+        CloseHandle(file);
     if (!ok || total > LIST_FILE_MAX)
         return FALSE;
+    if (opened != NULL)
+        *opened = file;
     *size = total;
     return TRUE;
 }
@@ -269,6 +356,55 @@ static void ReadListText(LIST_READING* reading, const BYTE* text, size_t size)
         HeapFree(GetProcessHeap(), 0, first);
 }
 
+// TRUE when the text holds a clear-signed message, at its start or after other lines.
+static BOOL HoldsClearSigned(const BYTE* data, size_t size)
+{
+    static const char armour[] = "-----BEGIN PGP SIGNED MESSAGE-----";
+    const size_t length = sizeof(armour) - 1;
+    size_t at;
+
+    for (at = 0; at + length <= size; at++) {
+        if ((at == 0 || data[at - 1] == '\n') && memcmp(data + at, armour, length) == 0)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+// The signature check as a list or the file needs it: the signature's bytes checked over data (a
+// detached one) or over themselves (a clear-signed text, data NULL).
+static void CheckSignature(SIGNATURE_OUTCOME* outcome, const BYTE* signature, SIZE_T size, HANDLE data,
+                           OPENPGP_PROGRESS progress, void* context)
+{
+    outcome->tried = TRUE;
+    outcome->error = CheckOpenPgpSignature(signature, size, data, progress, context, OPENPGP_CHECK_TIMEOUT_MS,
+                                           &outcome->check);
+}
+
+static void GiveBackSignedText(SIGNATURE_OUTCOME* outcome)
+{
+    if (outcome->check.signedText != NULL)
+        HeapFree(GetProcessHeap(), 0, outcome->check.signedText);
+    outcome->check.signedText = NULL;
+    outcome->check.signedSize = 0;
+}
+
+// A list's detached signature, checked over the list's bytes as they were read.
+static void CheckDetached(LIST_READING* reading, HANDLE list)
+{
+    HANDLE heap = GetProcessHeap();
+    BYTE* signature = (BYTE*)HeapAlloc(heap, 0, LIST_FILE_MAX + 1);
+    DWORD size = 0;
+
+    if (signature == NULL)
+        return;
+    reading->signature.tried = TRUE;
+    if (ReadSmallFile(reading->signaturePath, signature, &size, NULL))
+        CheckSignature(&reading->signature, signature, size, list, NULL, NULL);
+    else
+        reading->signature.error = GetLastError() != 0 ? GetLastError() : ERROR_FILE_TOO_LARGE;
+    HeapFree(heap, 0, signature);
+}
+
 static DWORD WINAPI ReadList(LPVOID parameter)
 {
     LIST_READING* reading = (LIST_READING*)parameter;
@@ -277,11 +413,13 @@ static DWORD WINAPI ReadList(LPVOID parameter)
     BYTE* decoded = NULL;
     DWORD size = 0;
     size_t start = 0, end = 0;
+    HANDLE list = INVALID_HANDLE_VALUE;
 
-    if (block != NULL && ReadSmallFile(reading->path, block, &size)) {
+    if (block != NULL && ReadSmallFile(reading->path, block, &size, reading->signaturePath[0] != L'\0' ? &list : NULL)) {
         const BYTE* text = block;
         size_t length = size;
         size_t decodedSize = 0;
+        BOOL signedTextRead = FALSE;
         // A list in UTF-16 is read as the same text in UTF-8.
         if (size >= 2 && ((block[0] == 0xFF && block[1] == 0xFE) || (block[0] == 0xFE && block[1] == 0xFF))) {
             decoded = (BYTE*)HeapAlloc(heap, 0, (SIZE_T)size * 3 / 2 + 4);
@@ -292,8 +430,26 @@ static DWORD WINAPI ReadList(LPVOID parameter)
                 length = 0;
             }
         }
-        if (length > 0 && FindListText(text, length, &start, &end))
+        if (length > 0 && HoldsClearSigned(text, length)) {
+            // Of a clear-signed list only what the verifier gives back as signed is read: never
+            // lines around the signed block. Where it cannot say (no implementation, no answer),
+            // the block is read as a list without a signature.
+            reading->signature.clearSigned = TRUE;
+            CheckSignature(&reading->signature, text, length, NULL, NULL, NULL);
+            if (reading->signature.error == 0 && reading->signature.check.signedText != NULL &&
+                !SignatureIsBad(&reading->signature)) {
+                ReadListText(reading, reading->signature.check.signedText, reading->signature.check.signedSize);
+                signedTextRead = TRUE;
+            }
+            GiveBackSignedText(&reading->signature);
+        }
+        if (!signedTextRead && length > 0 && FindListText(text, length, &start, &end))
             ReadListText(reading, text + start, end - start);
+        if (list != INVALID_HANDLE_VALUE) {
+            if (reading->read && !reading->signature.clearSigned)
+                CheckDetached(reading, list);
+            CloseHandle(list);
+        }
     }
     if (decoded != NULL)
         HeapFree(heap, 0, decoded);
@@ -324,5 +480,110 @@ void FreeListReading(LIST_READING* reading)
         HeapFree(heap, 0, reading->namedAt);
     if (reading->names != NULL)
         HeapFree(heap, 0, reading->names);
+    FreeOpenPgpCheck(&reading->signature.check);
     HeapFree(heap, 0, reading);
+}
+
+// ---- The analysed file's own signature
+
+static void CountFed(void* context, ULONGLONG fed)
+{
+    FILE_SIGNING* signing = (FILE_SIGNING*)context;
+
+    InterlockedExchange64(&signing->fed, (LONGLONG)fed);
+}
+
+static BOOL FileStamp(HANDLE file, ULONGLONG* size, FILETIME* written)
+{
+    LARGE_INTEGER length;
+
+    if (!GetFileSizeEx(file, &length) || !GetFileTime(file, NULL, NULL, written))
+        return FALSE;
+    *size = (ULONGLONG)length.QuadPart;
+    return TRUE;
+}
+
+static BOOL IsFileAsStamped(HANDLE file, const FILE_SIGNING* signing)
+{
+    ULONGLONG size;
+    FILETIME written;
+
+    return FileStamp(file, &size, &written) && size == signing->size &&
+           written.dwLowDateTime == signing->written.dwLowDateTime &&
+           written.dwHighDateTime == signing->written.dwHighDateTime;
+}
+
+static DWORD WINAPI CheckFileSignature(LPVOID parameter)
+{
+    FILE_SIGNING* signing = (FILE_SIGNING*)parameter;
+    HANDLE heap = GetProcessHeap();
+    BYTE* signature = (BYTE*)HeapAlloc(heap, 0, LIST_FILE_MAX + 1);
+    DWORD size = 0;
+
+    signing->signature.tried = TRUE;
+    if (signature != NULL && ReadSmallFile(signing->signaturePath, signature, &size, NULL)) {
+        HANDLE file = CreateFileW(signing->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, NULL);
+        if (file == INVALID_HANDLE_VALUE) {
+            signing->signature.error = GetLastError();
+        } else {
+            // The bytes checked are one version of the file: the same size and last write before
+            // the check and after it (a file written meanwhile says nothing).
+            if (!FileStamp(file, &signing->size, &signing->written)) {
+                signing->signature.error = GetLastError();
+            } else {
+                CheckSignature(&signing->signature, signature, size, file, CountFed, signing);
+                signing->changed = !IsFileAsStamped(file, signing);
+            }
+            CloseHandle(file);
+        }
+    } else {
+        signing->signature.error = signature == NULL ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA;
+    }
+    if (signature != NULL)
+        HeapFree(heap, 0, signature);
+    GiveBackSignedText(&signing->signature);
+    if (!PostMessageW(signing->dialog, WM_VERIFY_SUMS_READ, (WPARAM)signing->generation, (LPARAM)signing)) {
+        FreeOpenPgpCheck(&signing->signature.check);
+        HeapFree(heap, 0, signing);
+    }
+    return 0;
+}
+
+BOOL StartFileSigning(FILE_SIGNING* signing)
+{
+    HANDLE thread = CreateThread(NULL, 0, CheckFileSignature, signing, 0, NULL);
+
+    if (thread == NULL)
+        return FALSE;
+    CloseHandle(thread);
+    return TRUE;
+}
+
+BOOL SignatureIsBad(const SIGNATURE_OUTCOME* signature)
+{
+    int i;
+
+    if (!signature->tried || signature->error != 0)
+        return FALSE;
+    for (i = 0; i < signature->check.count; i++) {
+        if (signature->check.signatures[i].status == OPENPGP_BAD)
+            return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL SignatureIsSealed(const SIGNATURE_OUTCOME* signature)
+{
+    int i;
+
+    if (!signature->tried || signature->error != 0 || SignatureIsBad(signature))
+        return FALSE;
+    for (i = 0; i < signature->check.count; i++) {
+        const OPENPGP_SIGNATURE* one = &signature->check.signatures[i];
+        if (one->status == OPENPGP_GOOD &&
+            (one->validity == OPENPGP_VALIDITY_FULL || one->validity == OPENPGP_VALIDITY_ULTIMATE))
+            return TRUE;
+    }
+    return FALSE;
 }

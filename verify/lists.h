@@ -5,12 +5,14 @@
 
 #include "win32.h"
 
+#include "openpgp.h"
 #include "verify/sums.h"
 
 // Posted to the main dialog by the workers: wParam is the pass's number, lParam a LIST_FINDING or
 // a LIST_READING (its first member says which), which VerifyOnSumsRead takes over.
 #define VERIFY_POST_FOUND 1
 #define VERIFY_POST_READ 2
+#define VERIFY_POST_SIGNED 3
 
 // At most this many lists are read for one file, each of at most LIST_FILE_MAX bytes.
 #define LIST_READ_MAX 8
@@ -36,6 +38,7 @@ typedef struct LIST_SLOT {
     FILETIME written;
     int shared;       // how many characters of its name begin as the file's own does
     BOOL large;       // over LIST_FILE_MAX: not read
+    WCHAR signature[MAX_PATH];   // its detached signature beside it (LIST.sign, .gpg, .asc, .sig), or empty
 } LIST_SLOT;
 
 // The listing of the analysed file's folder: what the worker was given and what it picked,
@@ -50,7 +53,19 @@ typedef struct LIST_FINDING {
     LIST_SLOT lists[LIST_READ_MAX];
     int unread;               // lists found beyond the LIST_READ_MAX best
     BOOL cut;                 // the listing stopped at its bound, before the folder's end
+    WCHAR fileSignature[MAX_PATH];   // the analysed file's own signature (NAME.sig, .asc, .gpg), or empty
 } LIST_FINDING;
+
+// What was made of the OpenPGP signature of a list or of the file: none looked for, a check that
+// could not be made (error: the bytes were no signature, the check was given up, the keyring
+// could not be read; ERROR_NOT_SUPPORTED where there is no OpenPGP implementation), or what the
+// verifier said of each signature.
+typedef struct SIGNATURE_OUTCOME {
+    BOOL tried;
+    BOOL clearSigned;         // the signature is inside the list
+    DWORD error;
+    OPENPGP_CHECK check;      // its signedText already given back
+} SIGNATURE_OUTCOME;
 
 // The reading of one list: what its worker was given and the expected digests for the file.
 typedef struct LIST_READING {
@@ -71,7 +86,23 @@ typedef struct LIST_READING {
     char* names;                      // those names, each ending in a NUL
     size_t namesUsed;
     size_t namesCapacity;
+    WCHAR signaturePath[MAX_PATH];    // its detached signature, or empty
+    SIGNATURE_OUTCOME signature;
 } LIST_READING;
+
+// The check of the analysed file's own signature, over the file's bytes.
+typedef struct FILE_SIGNING {
+    int post;                 // VERIFY_POST_SIGNED
+    LONG generation;
+    HWND dialog;
+    WCHAR path[MAX_PATH];     // the analysed file
+    WCHAR signaturePath[MAX_PATH];
+    FILETIME written;         // the file's last write and size when the check began: a file written
+    ULONGLONG size;           // meanwhile says nothing
+    volatile LONGLONG fed;     // the bytes of the file checked so far
+    BOOL changed;             // the file is not the one analysed any more
+    SIGNATURE_OUTCOME signature;
+} FILE_SIGNING;
 
 #define LIST_NO_NAME ((DWORD)0xFFFFFFFF)
 
@@ -84,3 +115,13 @@ BOOL StartListReading(LIST_READING* reading);
 
 // Gives back a reading and what it holds.
 void FreeListReading(LIST_READING* reading);
+
+// Starts the worker that checks the file's own signature, or gives FALSE (the signing is then
+// still the caller's).
+BOOL StartFileSigning(FILE_SIGNING* signing);
+
+// Where a signature stands: TRUE when one of the verifier's signatures fits the data and none
+// does not; sealed when one of those is by a key of full or ultimate validity; bad when the
+// verifier reported a bad signature.
+BOOL SignatureIsBad(const SIGNATURE_OUTCOME* signature);
+BOOL SignatureIsSealed(const SIGNATURE_OUTCOME* signature);

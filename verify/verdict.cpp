@@ -9,6 +9,7 @@
 #include "analysis/analysis.h"
 #include "resources/resource.h"
 #include "state/globals.h"
+#include "state/messages.h"
 #include "verify/lists.h"
 #include "verify/sums.h"
 
@@ -45,6 +46,9 @@ static int g_clipboardCount;
 static BOOL g_passRunning;
 static HICON g_matchIcon;
 static HICON g_differIcon;
+static HICON g_sealedIcon;
+static FILE_SIGNING* g_fileSigning;          // the file's own signature, once checked
+static BOOL g_fileSigningPending;
 
 // The paths (a folder for its listing, a list for its reading) that a worker is on: a path that
 // does not answer holds one worker, never one more for each pass. Window thread only.
@@ -139,6 +143,12 @@ static void FreeLists(void)
     g_findingPending = FALSE;
     g_folderSilent = FALSE;
     g_readsPending = 0;
+    if (g_fileSigning != NULL) {
+        FreeOpenPgpCheck(&g_fileSigning->signature.check);
+        HeapFree(GetProcessHeap(), 0, g_fileSigning);
+    }
+    g_fileSigning = NULL;
+    g_fileSigningPending = FALSE;
 }
 
 static void StartFinding(HWND dialog)
@@ -193,6 +203,10 @@ static void StartReading(HWND dialog, int slot)
     reading->slot = slot;
     reading->kind = list->kind;
     wcscat_s(reading->path, MAX_PATH, path);
+    if (list->signature[0] != L'\0' && wcslen(g_finding->folder) + wcslen(list->signature) < MAX_PATH) {
+        wcscat_s(reading->signaturePath, MAX_PATH, g_finding->folder);
+        wcscat_s(reading->signaturePath, MAX_PATH, list->signature);
+    }
     if (!ToUtf8(g_name, (int)wcslen(g_name), reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length) ||
         !RememberInFlight(path)) {
         FreeListReading(reading);
@@ -207,6 +221,42 @@ static void StartReading(HWND dialog, int slot)
     g_readsPending++;
 }
 
+// The analysed file's own signature, checked over the file's bytes on a worker of its own: the
+// file is read once more, and only when such a signature is beside it.
+static void StartSigningCheck(HWND dialog)
+{
+    FILE_SIGNING* signing;
+    WCHAR path[MAX_PATH];
+
+    if (g_finding->fileSignature[0] == L'\0' || wcslen(g_finding->folder) + wcslen(g_finding->fileSignature) >= MAX_PATH ||
+        wcslen(g_finding->folder) + wcslen(g_finding->name) >= MAX_PATH)
+        return;
+    memset(path, 0, sizeof(path));
+    wcscat_s(path, MAX_PATH, g_finding->folder);
+    wcscat_s(path, MAX_PATH, g_finding->name);
+    if (IsInFlight(path))
+        return;  // an earlier pass's check of the same file still runs: it is not started twice
+    signing = (FILE_SIGNING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(FILE_SIGNING));
+    if (signing == NULL)
+        return;
+    signing->post = VERIFY_POST_SIGNED;
+    signing->generation = g_generation;
+    signing->dialog = dialog;
+    wcscat_s(signing->path, MAX_PATH, path);
+    wcscat_s(signing->signaturePath, MAX_PATH, g_finding->folder);
+    wcscat_s(signing->signaturePath, MAX_PATH, g_finding->fileSignature);
+    if (!RememberInFlight(path)) {
+        HeapFree(GetProcessHeap(), 0, signing);
+        return;
+    }
+    if (!StartFileSigning(signing)) {
+        ForgetInFlight(path);
+        HeapFree(GetProcessHeap(), 0, signing);
+        return;
+    }
+    g_fileSigningPending = TRUE;
+}
+
 static void StartReadings(HWND dialog)
 {
     int i;
@@ -217,6 +267,7 @@ static void StartReadings(HWND dialog)
         else
             StartReading(dialog, i);
     }
+    StartSigningCheck(dialog);
 }
 
 // A worker of an earlier pass is back: what this pass held back for it can be asked again.
@@ -384,6 +435,190 @@ static void SourceName(int source, WCHAR* out, size_t capacity)
     SayName(g_finding->lists[source - 1].name, out, capacity);
 }
 
+// ---- What a signature says, in words
+
+// A signer's name (the name of a key's user id) as the line says it: letters, digits, spaces and
+// ". - _" stand as they are, anything else as "?", so that no user id can write a phrase of the
+// verdict; cut at the end when long.
+#define SIGNER_SAID_MAX 48
+
+// ASCII letters and digits, and the letters of other scripts (no punctuation, spaces or marks
+// that turn the direction of text).
+static BOOL IsLetterOfSigner(WCHAR c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') ||
+           (c >= 0x00C0 && c < 0x2000 && c != 0x00D7 && c != 0x00F7) || (c >= 0x3040 && c < 0xD800 && c != 0xFEFF);
+}
+
+static void SaySigner(const WCHAR* signer, WCHAR* out, size_t capacity)
+{
+    size_t i, length = 0;
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    for (i = 0; signer[i] != L'\0' && length + 2 < capacity; i++) {
+        WCHAR c = signer[i];
+        if (length == SIGNER_SAID_MAX) {
+            out[length++] = 0x2026;
+            break;
+        }
+        out[length++] = IsLetterOfSigner(c) || c == L' ' || c == L'.' || c == L'-' || c == L'_' ? c : L'?';
+    }
+}
+
+// A fingerprint or key id in groups of four digits: "7E3E 3B2D ...".
+static void SayKey(const OPENPGP_SIGNATURE* signature, WCHAR* out, size_t capacity)
+{
+    const WCHAR* digits = signature->fingerprint[0] != L'\0' ? signature->fingerprint : signature->keyId;
+    size_t i, length = 0;
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (signature->fingerprint[0] == L'\0')
+        wcscat_s(out, capacity, L"key ID ");
+    length = wcslen(out);
+    for (i = 0; digits[i] != L'\0' && length + 2 < capacity; i++) {
+        if (i > 0 && i % 4 == 0)
+            out[length++] = L' ';
+        WCHAR c = digits[i];
+        out[length++] = (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'F') || (c >= L'a' && c <= L'f') ? c : L'?';
+    }
+}
+
+// "Debian CD signing key", "Other Publisher (uncertified key 1234 ...)", "X (expired key)".
+static void SayKnownSigner(const OPENPGP_SIGNATURE* signature, WCHAR* out, size_t capacity)
+{
+    WCHAR name[SIGNER_SAID_MAX + 4];
+    WCHAR key[OPENPGP_FINGERPRINT_SIZE * 2];
+
+    SaySigner(signature->signer, name, SIGNER_SAID_MAX + 4);
+    SayKey(signature, key, OPENPGP_FINGERPRINT_SIZE * 2);
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (name[0] == L'\0')
+        swprintf_s(out, capacity, L"the key %ls", key);
+    else
+        wcscat_s(out, capacity, name);
+    if (signature->status == OPENPGP_EXPIRED_KEY)
+        wcscat_s(out, capacity, L" (expired key)");
+    else if (signature->status == OPENPGP_REVOKED_KEY)
+        wcscat_s(out, capacity, L" (revoked key)");
+    else if (signature->status == OPENPGP_EXPIRED)
+        wcscat_s(out, capacity, L" (expired signature)");
+    else if (signature->validity == OPENPGP_VALIDITY_NEVER) {
+        wcscat_s(out, capacity, L" (a key you do not trust, ");
+        wcscat_s(out, capacity, key);
+        wcscat_s(out, capacity, L")");
+    } else if (signature->validity != OPENPGP_VALIDITY_FULL && signature->validity != OPENPGP_VALIDITY_ULTIMATE) {
+        wcscat_s(out, capacity, L" (uncertified key ");
+        wcscat_s(out, capacity, key);
+        wcscat_s(out, capacity, L")");
+    }
+}
+
+// What the verifier said of a signature that was checked and is not bad: "signed by A and B,
+// and by 3 keys you do not have". Each signature is counted; the keys the person has are named.
+static void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity)
+{
+    WCHAR part[2 * OPENPGP_SIGNER_SIZE];
+    WCHAR key[OPENPGP_FINGERPRINT_SIZE * 2];
+    int i, named = 0, missing = 0, unchecked = 0, missingAt = -1;
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    for (i = 0; i < outcome->check.count; i++) {
+        const OPENPGP_SIGNATURE* signature = &outcome->check.signatures[i];
+        if (signature->status == OPENPGP_NO_KEY) {
+            if (missing++ == 0)
+                missingAt = i;
+            continue;
+        }
+        if (signature->status == OPENPGP_UNCHECKABLE || signature->status == OPENPGP_BAD) {
+            unchecked++;
+            continue;
+        }
+        SayKnownSigner(signature, part, 2 * OPENPGP_SIGNER_SIZE);
+        wcscat_s(out, capacity, named++ == 0 ? L"signed by " : L" and ");
+        wcscat_s(out, capacity, part);
+    }
+    missing += outcome->check.total - outcome->check.count;
+    if (missing == 1 && missingAt >= 0) {
+        SayKey(&outcome->check.signatures[missingAt], key, OPENPGP_FINGERPRINT_SIZE * 2);
+        swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, L"%lsby a key you do not have (%ls)",
+                   named > 0 ? L", and " : L"signed ", key);
+        wcscat_s(out, capacity, part);
+    } else if (missing > 0) {
+        swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, L"%lsby %d keys you do not have", named > 0 ? L", and " : L"signed ",
+                   missing);
+        wcscat_s(out, capacity, part);
+    }
+    if (unchecked > 0) {
+        swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, unchecked == 1 ? L"%ls%d signature that cannot be checked"
+                                                                 : L"%ls%d signatures that cannot be checked",
+                   out[0] != L'\0' ? L", " : L"", unchecked);
+        wcscat_s(out, capacity, part);
+    }
+}
+
+// Why a signature was not checked: "not an OpenPGP signature", "no answer in 5 s", or the
+// system's text for the error.
+static void SayUnchecked(DWORD error, WCHAR* out, size_t capacity)
+{
+    WCHAR reason[256];
+    size_t length;
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (error == ERROR_INVALID_DATA) {
+        wcscat_s(out, capacity, L"not an OpenPGP signature");
+        return;
+    }
+    if (error == ERROR_TIMEOUT) {
+        wcscat_s(out, capacity, L"no answer in 5 s");
+        return;
+    }
+    FormatErrorText(error, reason, 256);
+    length = wcslen(reason);
+    while (length > 0 && (reason[length - 1] == L'.' || reason[length - 1] == L' '))
+        reason[--length] = L'\0';
+    wcscat_s(out, capacity, reason);
+}
+
+// The words a list's signature adds after its name in the line: ", signed by ...", ", its
+// signature SHA256.sig not checked: not an OpenPGP signature"; nothing where no signature was
+// looked at or there is no OpenPGP implementation to check it with.
+static void SayListSignature(int source, WCHAR* out, size_t capacity)
+{
+    const LIST_READING* list;
+    WCHAR words[VERDICT_TEXT_SIZE / 2];
+    WCHAR name[MAX_PATH];
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = g_lists[source - 1]) == NULL ||
+        !list->signature.tried || list->signature.error == ERROR_NOT_SUPPORTED)
+        return;
+    if (list->signature.error != 0) {
+        SayUnchecked(list->signature.error, words, VERDICT_TEXT_SIZE / 2);
+        memset(name, 0, sizeof(name));
+        if (!list->signature.clearSigned && g_finding != NULL)
+            SayName(g_finding->lists[source - 1].signature, name, MAX_PATH);
+        swprintf_s(out, capacity, L", its signature%ls%ls not checked: %ls", name[0] != L'\0' ? L" " : L"", name, words);
+        return;
+    }
+    SaySigners(&list->signature, words, VERDICT_TEXT_SIZE / 2);
+    if (words[0] != L'\0') {
+        wcscat_s(out, capacity, L", ");
+        wcscat_s(out, capacity, words);
+    }
+}
+
+static BOOL SourceIsBad(int source)
+{
+    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
+           SignatureIsBad(&g_lists[source - 1]->signature);
+}
+
+static BOOL SourceIsSealed(int source)
+{
+    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
+           SignatureIsSealed(&g_lists[source - 1]->signature);
+}
+
 static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int source, BOOL differs,
                        const char* named)
 {
@@ -419,28 +654,95 @@ static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
 }
 
 // "<name> matches <source>" or "<name> differs from <source>" for every verdict of the kind asked
-// (of one row, or of all when row is NULL).
-static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row)
+// (of one row, or of all when row is NULL). A list's signature is said after its name the first
+// time the list is named (said keeps track, by source). Nothing from a list with a BAD signature
+// counts: AppendBad says that instead.
+static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row,
+                           BOOL* said)
 {
-    WCHAR phrase[3 * MAX_PATH];
+    WCHAR phrase[3 * MAX_PATH + VERDICT_TEXT_SIZE / 2];
     WCHAR source[MAX_PATH];
     WCHAR named[MAX_PATH];
+    WCHAR signature[VERDICT_TEXT_SIZE / 2];
     int i;
 
     for (i = 0; i < count; i++) {
-        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row))
+        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) || SourceIsBad(verdicts[i].source))
             continue;
         SourceName(verdicts[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, 3 * MAX_PATH, L"%ls %ls %ls", verdicts[i].row->name, differs ? L"differs from" : L"matches",
-                   source);
+        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls", verdicts[i].row->name,
+                   differs ? L"differs from" : L"matches", source);
         if (verdicts[i].named != NULL) {
             SayNamed(verdicts[i].named, named, MAX_PATH);
-            wcscat_s(phrase, 3 * MAX_PATH, L", which names ");
-            wcscat_s(phrase, 3 * MAX_PATH, named);
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L", which names ");
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), named);
+        }
+        if (!said[verdicts[i].source]) {
+            said[verdicts[i].source] = TRUE;
+            SayListSignature(verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), signature);
         }
         AppendPhrase(text, phrase);
     }
+}
+
+// "SHA256SUMS has a BAD signature": for every list the verifier found changed since it was signed
+// (of those giving the row a digest, when row is not NULL).
+static void AppendBad(WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
+{
+    WCHAR phrase[MAX_PATH + 32];
+    WCHAR name[MAX_PATH];
+    int l, i;
+
+    for (l = 0; g_finding != NULL && l < g_finding->count; l++) {
+        BOOL concerns = row == NULL;
+        if (!SourceIsBad(1 + l))
+            continue;
+        for (i = 0; i < count && !concerns; i++)
+            concerns = verdicts[i].source == 1 + l && verdicts[i].row == row;
+        if (!concerns)
+            continue;
+        SayName(g_finding->lists[l].name, name, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 32, L"%ls has a BAD signature", name);
+        AppendPhrase(text, phrase);
+    }
+}
+
+// What the file's own signature says: "the file is signed by ... (NAME.sig)", "the file has a BAD
+// signature (NAME.sig)" (bad is TRUE: said with the differences), "NAME.sig not checked: ...", or
+// "checking NAME.sig" while its worker reads the file.
+static void AppendFileSignature(WCHAR* text, BOOL bad)
+{
+    WCHAR phrase[VERDICT_TEXT_SIZE];
+    WCHAR words[VERDICT_TEXT_SIZE / 2];
+    WCHAR name[MAX_PATH];
+    const SIGNATURE_OUTCOME* outcome = g_fileSigning != NULL ? &g_fileSigning->signature : NULL;
+
+    if (g_finding == NULL || g_finding->fileSignature[0] == L'\0')
+        return;
+    SayName(g_finding->fileSignature, name, MAX_PATH);
+    memset(phrase, 0, sizeof(phrase));
+    if (bad) {
+        if (outcome != NULL && !g_fileSigning->changed && SignatureIsBad(outcome))
+            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
+    } else if (g_fileSigningPending) {
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"checking %ls", name);
+    } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
+        return;
+    } else if (g_fileSigning->changed) {
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: the file changed while it was read", name);
+    } else if (outcome->error != 0) {
+        SayUnchecked(outcome->error, words, VERDICT_TEXT_SIZE / 2);
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: %ls", name, words);
+    } else {
+        SaySigners(outcome, words, VERDICT_TEXT_SIZE / 2);
+        if (words[0] != L'\0')
+            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file is %ls (%ls)", words, name);
+    }
+    if (phrase[0] != L'\0')
+        AppendPhrase(text, phrase);
 }
 
 // What was not read, and why: after the verdicts, in the line only.
@@ -480,6 +782,8 @@ static void LoadMarkIcons(void)
         g_matchIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH), IMAGE_ICON, cx, cy, LR_SHARED);
     if (g_differIcon == NULL)
         g_differIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER), IMAGE_ICON, cx, cy, LR_SHARED);
+    if (g_sealedIcon == NULL)
+        g_sealedIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_SEALED), IMAGE_ICON, cx, cy, LR_SHARED);
 }
 
 // A row's mark: its words first (an icon static's text is its name for a screen reader; Windows
@@ -748,6 +1052,7 @@ static void ShowVerdict(HWND dialog)
     static WCHAR line[VERDICT_TEXT_SIZE];
     static WCHAR words[VERDICT_TEXT_SIZE];
     static VERDICT_SET set;
+    BOOL said[1 + LIST_READ_MAX];
     ROW_RESULT results[16];
     const VERIFY_ROW* rows[16];
     int rowCount = RowsInDialogOrder(dialog, rows, 16);
@@ -773,10 +1078,12 @@ static void ShowVerdict(HWND dialog)
     SettleVerdicts(&set, results, rowCount);
 
     for (r = 0; r < rowCount; r++) {
-        BOOL any = FALSE, differs = FALSE;
+        BOOL any = FALSE, differs = FALSE, sealed = FALSE;
         int best = 0;
+        HICON icon;
         // Of the lists that give the row a digest, the best ranked one decides its mark (an older
-        // release's list beside the file may name the same asset); the line says every one.
+        // release's list beside the file may name the same asset); the line says every one. A
+        // list with a BAD signature crosses every row it gives a digest, whatever the digest.
         for (i = 0; i < set.count; i++) {
             const VERDICT* verdict = &set.verdicts[i];
             if (verdict->row == rows[r] && verdict->source != SOURCE_CLIPBOARD && (best == 0 || verdict->source < best))
@@ -787,18 +1094,29 @@ static void ShowVerdict(HWND dialog)
             if (verdict->row != rows[r])
                 continue;
             any = TRUE;
-            if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
+            if (SourceIsBad(verdict->source))
+                differs = TRUE;
+            else if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
                 differs = differs || verdict->differs;
+            if (!verdict->differs && SourceIsSealed(verdict->source))
+                sealed = TRUE;
         }
         memset(words, 0, sizeof(words));
-        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r]);
-        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r]);
-        ShowMark(dialog, rows[r], !any ? NULL : (differs ? g_differIcon : g_matchIcon), words);
+        memset(said, 0, sizeof(said));
+        AppendBad(words, set.verdicts, set.count, rows[r]);
+        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r], said);
+        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r], said);
+        icon = !any ? NULL : (differs ? g_differIcon : (sealed && g_sealedIcon != NULL ? g_sealedIcon : g_matchIcon));
+        ShowMark(dialog, rows[r], icon, words);
     }
     memset(line, 0, sizeof(line));
-    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL);
+    memset(said, 0, sizeof(said));
+    AppendBad(line, set.verdicts, set.count, NULL);
+    AppendFileSignature(line, TRUE);
+    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL, said);
     AppendUnmatched(line, &set, results, rowCount);
-    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL);
+    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL, said);
+    AppendFileSignature(line, FALSE);
     AppendNotes(line);
     ShowLine(dialog, line);
 }
@@ -854,7 +1172,19 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
 
     if (post == NULL)
         return;
-    if (*post == VERIFY_POST_FOUND) {
+    if (*post == VERIFY_POST_SIGNED) {
+        FILE_SIGNING* signing = (FILE_SIGNING*)lParam;
+        ForgetInFlight(signing->path);
+        if ((LONG)wParam != g_generation || !g_fileSigningPending || g_fileSigning != NULL) {
+            FreeOpenPgpCheck(&signing->signature.check);
+            HeapFree(GetProcessHeap(), 0, signing);
+            if (!g_passRunning)
+                ShowVerdict(dialog);
+            return;
+        }
+        g_fileSigning = signing;
+        g_fileSigningPending = FALSE;
+    } else if (*post == VERIFY_POST_FOUND) {
         LIST_FINDING* finding = (LIST_FINDING*)lParam;
         ForgetInFlight(finding->folder);
         if ((LONG)wParam != g_generation || !g_findingPending) {
@@ -892,5 +1222,5 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
 
 BOOL VerifySumsPending(void)
 {
-    return g_findingPending || g_readsPending > 0;
+    return g_findingPending || g_readsPending > 0 || g_fileSigningPending;
 }

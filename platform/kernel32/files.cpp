@@ -12,6 +12,7 @@
 #include "common/folders.h"
 #include "common/seams.h"
 #include "common/utf8.h"
+#include "kernel32/filetime.h"
 #include "kernel32/handles.h"
 #include "kernel32/threads.h"
 #include "kernel32/paths.h"
@@ -298,6 +299,41 @@ BOOL GetFileSizeEx(HANDLE hFile, PLARGE_INTEGER lpFileSize) {
     struct stat info {};
     if (::fstat(file->fd.get(), &info) != 0) return failErrno(errno, FALSE);
     lpFileSize->QuadPart = static_cast<LONGLONG>(info.st_size);
+    return TRUE;
+}
+
+BOOL SetFilePointerEx(HANDLE hFile, LARGE_INTEGER liDistanceToMove, PLARGE_INTEGER lpNewFilePointer, DWORD dwMoveMethod) {
+    if (platform::seams::fails("SetFilePointerEx")) return FALSE;
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    int whence = SEEK_SET;
+    if (dwMoveMethod == FILE_CURRENT)
+        whence = SEEK_CUR;
+    else if (dwMoveMethod == FILE_END)
+        whence = SEEK_END;
+    else if (dwMoveMethod != FILE_BEGIN)
+        return fail(ERROR_INVALID_PARAMETER, FALSE);
+    const off_t at = ::lseek(file->fd.get(), static_cast<off_t>(liDistanceToMove.QuadPart), whence);
+    if (at < 0) return failErrno(errno == EINVAL ? EINVAL : errno, FALSE);
+    if (lpNewFilePointer != nullptr) lpNewFilePointer->QuadPart = static_cast<LONGLONG>(at);
+    return TRUE;
+}
+
+// The times of an open file: the last write is the content's change (mtime), as
+// GetFileAttributesExW gives it of the file's name; fstat knows no birth time, so the creation
+// time is the last change of the file's status.
+BOOL GetFileTime(HANDLE hFile, LPFILETIME lpCreationTime, LPFILETIME lpLastAccessTime, LPFILETIME lpLastWriteTime) {
+    if (platform::seams::fails("GetFileTime")) return FALSE;
+    const auto file = kernel32::findHandle(hFile);
+    if (!file) return fail(ERROR_INVALID_HANDLE, FALSE);
+    struct stat info {};
+    if (::fstat(file->fd.get(), &info) != 0) return failErrno(errno, FALSE);
+    if (lpCreationTime != nullptr)
+        *lpCreationTime = kernel32::fileTimeFromUnix(info.st_ctim.tv_sec, static_cast<uint32_t>(info.st_ctim.tv_nsec));
+    if (lpLastAccessTime != nullptr)
+        *lpLastAccessTime = kernel32::fileTimeFromUnix(info.st_atim.tv_sec, static_cast<uint32_t>(info.st_atim.tv_nsec));
+    if (lpLastWriteTime != nullptr)
+        *lpLastWriteTime = kernel32::fileTimeFromUnix(info.st_mtim.tv_sec, static_cast<uint32_t>(info.st_mtim.tv_nsec));
     return TRUE;
 }
 
