@@ -448,10 +448,14 @@ void QtBackend::showStaticText(const Window& w, QWidget* widget) {
     const DWORD type = w.style & SS_TYPEMASK;
     if (label == nullptr || type == SS_BITMAP || type == SS_ICON) return;
     const QString text = toQString(w.text);
-    if (w.style & SS_ENDELLIPSIS)
-        label->setText(label->fontMetrics().elidedText(text, Qt::ElideRight, label->width()));
-    else
+    if (w.style & SS_ENDELLIPSIS) {
+        // What the ellipsis cuts off is the line's tooltip: the whole text, whenever it is cut.
+        const QString shown = label->fontMetrics().elidedText(text, Qt::ElideRight, label->width());
+        label->setText(shown);
+        label->setToolTip(shown != text ? text : QString());
+    } else {
         label->setText(text);
+    }
 }
 
 void QtBackend::imageChanged(HWND hwnd) {

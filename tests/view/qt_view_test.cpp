@@ -171,7 +171,7 @@ TEST_F(QtView, ModelChangesAreDrawn) {
 }
 
 // A mark draws its icon at the small icon size, never its words; the verdict line shows what fits
-// of its text and an ellipsis, on one line.
+// of its text and an ellipsis, on one line, and the whole text as its tooltip when it is cut.
 TEST_F(QtView, MarksDrawTheirIconsAndTheVerdictLineEndsInAnEllipsis) {
     HWND main = createDialog(IDD_MAIN);
     HWND mark = GetDlgItem(main, IDC_MARK_SHA256);
@@ -199,8 +199,10 @@ TEST_F(QtView, MarksDrawTheirIconsAndTheVerdictLineEndsInAnEllipsis) {
     EXPECT_TRUE(words->text().endsWith(QChar(0x2026)));
     EXPECT_LE(words->fontMetrics().horizontalAdvance(words->text()), words->width());
     EXPECT_FALSE(words->wordWrap());
+    EXPECT_EQ(words->toolTip(), QString::fromStdWString(longLine));
     SetWindowTextW(line, L"MD5 matches MD5SUMS");
     EXPECT_EQ(words->text(), "MD5 matches MD5SUMS");
+    EXPECT_TRUE(words->toolTip().isEmpty());
 }
 
 TEST_F(QtView, ADestroyedWindowsWidgetsAreGoneByTheNextWait) {
