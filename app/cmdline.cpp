@@ -19,7 +19,11 @@ static const WCHAR k_helpOptions[] =
     L"\n"
     L"A digest copied to the clipboard, and the lists of digests beside FILE (SHA256SUMS,\n"
     L"FILE.sha256, checksums.txt, CHECKSUM and the like), are compared with the results: a tick\n"
-    L"or a cross right of a field, and the line above the file's box, say how they compare.\n";
+    L"or a cross right of a field, and the line above the file's box, say how they compare.\n"
+    L"A list's OpenPGP signature (SHA256SUMS.gpg, .asc, .sig, .sign, a clear-signed list) and\n"
+    L"FILE.sig are checked against the keys of your own GnuPG keyring only, and the line says who\n"
+    L"signed; no key is ever fetched. Add a publisher's key with gpg --import and certify it with\n"
+    L"gpg --quick-lsign-key: a match from a list it signed then has a tick with a seal.\n";
 
 static const WCHAR k_versionText[] = L"Quintarrow 1.0.0.2\n";
 
