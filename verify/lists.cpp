@@ -486,11 +486,21 @@ void FreeListReading(LIST_READING* reading)
 
 // ---- The analysed file's own signature
 
+// How often the line is told how far the check has come.
+#define SIGNING_PROGRESS_MS 250
+
+// As the file is fed to the verifier: the count, and a word to the window now and then (a post
+// without a reading, which the window answers by saying the count).
 static void CountFed(void* context, ULONGLONG fed)
 {
     FILE_SIGNING* signing = (FILE_SIGNING*)context;
+    DWORD now = GetTickCount();
 
     InterlockedExchange64(&signing->fed, (LONGLONG)fed);
+    if (now - signing->toldAt >= SIGNING_PROGRESS_MS) {
+        signing->toldAt = now;
+        PostMessageW(signing->dialog, WM_VERIFY_SUMS_READ, (WPARAM)signing->generation, 0);
+    }
 }
 
 static BOOL FileStamp(HANDLE file, ULONGLONG* size, FILETIME* written)
@@ -521,6 +531,7 @@ static DWORD WINAPI CheckFileSignature(LPVOID parameter)
     DWORD size = 0;
 
     signing->signature.tried = TRUE;
+    signing->toldAt = GetTickCount();
     if (signature != NULL && ReadSmallFile(signing->signaturePath, signature, &size, NULL)) {
         HANDLE file = CreateFileW(signing->path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, NULL);
@@ -532,6 +543,7 @@ static DWORD WINAPI CheckFileSignature(LPVOID parameter)
             if (!FileStamp(file, &signing->size, &signing->written)) {
                 signing->signature.error = GetLastError();
             } else {
+                InterlockedExchange64(&signing->length, (LONGLONG)signing->size);
                 CheckSignature(&signing->signature, signature, size, file, CountFed, signing);
                 signing->changed = !IsFileAsStamped(file, signing);
             }

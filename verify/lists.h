@@ -8,8 +8,9 @@
 #include "openpgp.h"
 #include "verify/sums.h"
 
-// Posted to the main dialog by the workers: wParam is the pass's number, lParam a LIST_FINDING or
-// a LIST_READING (its first member says which), which VerifyOnSumsRead takes over.
+// Posted to the main dialog by the workers: wParam is the pass's number, lParam a LIST_FINDING, a
+// LIST_READING or a FILE_SIGNING (its first member says which), which VerifyOnSumsRead takes
+// over; or 0 while the file's signature is checked, to have the line say how far it has come.
 #define VERIFY_POST_FOUND 1
 #define VERIFY_POST_READ 2
 #define VERIFY_POST_SIGNED 3
@@ -99,7 +100,10 @@ typedef struct FILE_SIGNING {
     WCHAR signaturePath[MAX_PATH];
     FILETIME written;         // the file's last write and size when the check began: a file written
     ULONGLONG size;           // meanwhile says nothing
-    volatile LONGLONG fed;     // the bytes of the file checked so far
+    volatile LONGLONG fed;     // the bytes of the file checked so far (the window reads them while
+                               // the check runs: the worker owns the rest until it posts)
+    volatile LONGLONG length;  // the file's size, for the same
+    DWORD toldAt;              // when the window was last told of them
     BOOL changed;             // the file is not the one analysed any more
     SIGNATURE_OUTCOME signature;
 } FILE_SIGNING;

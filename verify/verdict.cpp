@@ -48,6 +48,8 @@ static HICON g_matchIcon;
 static HICON g_differIcon;
 static HICON g_sealedIcon;
 static FILE_SIGNING* g_fileSigning;          // the file's own signature, once checked
+static FILE_SIGNING* g_fileSigningRuns;      // while it is checked: its worker's (only fed and length
+                                             // are read from here)
 static BOOL g_fileSigningPending;
 
 // The paths (a folder for its listing, a list for its reading) that a worker is on: a path that
@@ -148,6 +150,7 @@ static void FreeLists(void)
         HeapFree(GetProcessHeap(), 0, g_fileSigning);
     }
     g_fileSigning = NULL;
+    g_fileSigningRuns = NULL;
     g_fileSigningPending = FALSE;
 }
 
@@ -255,6 +258,7 @@ static void StartSigningCheck(HWND dialog)
         return;
     }
     g_fileSigningPending = TRUE;
+    g_fileSigningRuns = signing;
 }
 
 static void StartReadings(HWND dialog)
@@ -728,7 +732,13 @@ static void AppendFileSignature(WCHAR* text, BOOL bad)
         if (outcome != NULL && !g_fileSigning->changed && SignatureIsBad(outcome))
             swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
     } else if (g_fileSigningPending) {
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"checking %ls", name);
+        WCHAR count[RESULT_TEXT_SIZE];
+        ULONGLONG fed = g_fileSigningRuns != NULL ? (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->fed, 0, 0) : 0;
+        memset(count, 0, sizeof(count));
+        if (fed > 0)
+            FormatProgressText(fed, (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->length, 0, 0), 0, count,
+                               RESULT_TEXT_SIZE);
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, count[0] != L'\0' ? L"checking %ls (%ls)" : L"checking %ls", name, count);
     } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
         return;
     } else if (g_fileSigning->changed) {
@@ -1170,8 +1180,12 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
 {
     const int* post = (const int*)lParam;
 
-    if (post == NULL)
+    if (post == NULL) {
+        // How far the file's signature check has come.
+        if ((LONG)wParam == g_generation && g_fileSigningPending && !g_passRunning)
+            ShowVerdict(dialog);
         return;
+    }
     if (*post == VERIFY_POST_SIGNED) {
         FILE_SIGNING* signing = (FILE_SIGNING*)lParam;
         ForgetInFlight(signing->path);
@@ -1183,6 +1197,7 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
             return;
         }
         g_fileSigning = signing;
+        g_fileSigningRuns = NULL;
         g_fileSigningPending = FALSE;
     } else if (*post == VERIFY_POST_FOUND) {
         LIST_FINDING* finding = (LIST_FINDING*)lParam;
