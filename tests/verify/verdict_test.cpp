@@ -416,14 +416,15 @@ TEST_F(Verdict, SignaturesAreNoListsAndAClearSignedListIsReadForItsText) {
         {"an armoured message", "sha256sums.asc", "\n-----BEGIN PGP MESSAGE-----\n\n" + wrongLine, "------", L""},
         {"a binary signature", "SHA256SUMS", std::string("\x89\x02\x33\n", 4) + wrongLine, "------", L""},
         {"a new-format binary signature", "SHA256SUMS", std::string("\xC2\x75\x04\n", 4) + wrongLine, "------", L""},
+        // Its signature here is no signature: the verifier says so, and the signed text is read.
         {"a clear-signed list", "sha256sums.asc",
          "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + kSha256 + "  data.bin\n"
          "-----BEGIN PGP SIGNATURE-----\n\n" + wrongLine + "-----END PGP SIGNATURE-----\n",
-         "---v--", L"SHA-256 matches sha256sums.asc"},
+         "---v--", L"SHA-256 matches sha256sums.asc, its signature not checked: not an OpenPGP signature"},
         {"a clear-signed list, CRLF", "SHA256SUMS.asc",
          "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\n" + kSha256 + "  data.bin\r\n"
          "-----BEGIN PGP SIGNATURE-----\r\n",
-         "---v--", L"SHA-256 matches SHA256SUMS.asc"},
+         "---v--", L"SHA-256 matches SHA256SUMS.asc, its signature not checked: not an OpenPGP signature"},
         {"a list whose first name begins with a non-ASCII letter", "release.sfv", "\xC3\xA9t\xC3\xA9.txt 352441C2\n" +
          std::string("data.bin 352441C2\n"), "v-----", L"CRC-32 matches release.sfv"},
     };
