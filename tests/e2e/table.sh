@@ -42,6 +42,7 @@ verify_hung_owner   main  yes  yes     yes
 verify_own_copy     main  yes  yes     yes
 verify_publishers   main  yes  yes     yes
 verify_copied_forms main  yes  yes     yes
+verify_signed       main  yes  -       -
 short_reads   main   yes    yes        yes
 read_error    main   yes    yes        yes
 long_path     main   yes    yes        yes
@@ -222,15 +223,19 @@ row_plane1_name() {
 # ---- verification: the marks right of the fields ----
 
 # The colour of a mark: green, red or none, as most of the strongly coloured pixels around its
-# box say (the box and a margin of half its size around it).
+# box say (the box and a margin of half its size around it); "sealed" for a green one with the
+# gold of the seal on it.
 mark_colour() {
     local x y w h
     read -r x y w h <<<"$(control_box "$win" IDD_MAIN "$1")"
     import -window "$win" -crop "$((2 * w))x$((2 * h))+$((x - w / 2))+$((y - h / 2))" +repage -depth 8 txt:- 2>/dev/null |
         awk -F'[(),]' 'NR > 1 { r = $3; g = $4; b = $5
                                 if (g > 100 && g > 2 * r && g > 1.5 * b) green++
-                                else if (r > 150 && r > 2 * g && r > 2 * b) red++ }
-                       END { if (green >= 12 && green > red) print "green"; else if (red >= 12) print "red"; else print "none" }'
+                                else if (r > 150 && r > 2 * g && r > 2 * b) red++
+                                else if (r > 200 && g > 140 && b < 110) gold++ }
+                       END { if (green >= 12 && green > red && gold >= 4) print "sealed"
+                             else if (green >= 12 && green > red) print "green"
+                             else if (red >= 12) print "red"; else print "none" }'
 }
 
 # The marks of the six rows, top to bottom: CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512.
@@ -402,6 +407,41 @@ row_verify_copied_forms() {
     select_file "$work/sample.bin" || return 0
     check "a labelled SHA-512 with a blank line marks the SHA-512 row" marks_become "none none none none none green"
     exit_program
+}
+
+# A signed SHA256SUMS beside a file (Debian's SHA256SUMS.sign), as the person's own GnuPG keyring
+# judges it: by a key they certified, the tick with the seal; by one they have not, the plain tick.
+# Their GnuPG home is left as it was. Linux only: the Windows build checks no signatures.
+row_verify_signed() {
+    local keys="$work/keys" iso="debian-12.8.0-amd64-netinst.iso" before after
+    mkdir -p "$keys" "$work/certified" "$work/uncertified"
+    check "the test's keys are made" sh "$here/../support/openpgp_keys.sh" make "$keys" 2>"$artifacts/keys.log" || return 0
+    # shellcheck disable=SC1091
+    . "$keys/keys.env"
+    for folder in certified uncertified; do
+        make_sample "$work/$folder/$iso"
+        (cd "$work/$folder" && sha256sum "$iso" >SHA256SUMS)
+    done
+    printf 'extra\n' >>"$work/uncertified/$iso"
+    (cd "$work/uncertified" && sha256sum "$iso" >SHA256SUMS)
+    sh "$here/../support/openpgp_keys.sh" sign "$keys" signer sig "$work/certified/SHA256SUMS" "$work/certified/SHA256SUMS.sign" 2>>"$artifacts/keys.log"
+    sh "$here/../support/openpgp_keys.sh" sign "$keys" other sig "$work/uncertified/SHA256SUMS" "$work/uncertified/SHA256SUMS.sign" 2>>"$artifacts/keys.log"
+    before=$(cd "$PERSON_HOME" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
+    copy_to_clipboard "no digest here"
+    export GNUPGHOME="$PERSON_HOME"
+    check "the main dialog appears" start || { unset GNUPGHOME; return 0; }
+    select_file "$work/certified/$iso" || { unset GNUPGHOME; return 0; }
+    check "a list signed by a key the person certified gives the tick with the seal" \
+        marks_become "none none none sealed none none"
+    check "the verdict line shows" shows_text "$win" IDC_VERDICT
+    shot verify-signed-certified
+    select_file "$work/uncertified/$iso" || { unset GNUPGHOME; return 0; }
+    check "a list signed by a key the person has not certified gives the plain tick" \
+        marks_become "none none none green none none"
+    exit_program
+    unset GNUPGHOME
+    after=$(cd "$PERSON_HOME" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
+    check "the person's GnuPG home is as it was" test "$before" = "$after"
 }
 
 # A name too long for the program's 260-character buffers (270 characters, in a folder of 200): a
