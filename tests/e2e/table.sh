@@ -415,7 +415,7 @@ row_verify_copied_forms() {
 row_verify_signed() {
     local keys="$work/keys" iso="debian-12.8.0-amd64-netinst.iso" before after
     mkdir -p "$keys" "$work/certified" "$work/uncertified"
-    check "the test's keys are made" sh "$here/../support/openpgp_keys.sh" make "$keys" 2>"$artifacts/keys.log" || return 0
+    check "the test's keys are made" sh "$here/../support/openpgp_keys.sh" make "$keys" >"$artifacts/keys.log" 2>&1 || return 0
     # shellcheck disable=SC1091
     . "$keys/keys.env"
     for folder in certified uncertified; do
@@ -424,8 +424,8 @@ row_verify_signed() {
     done
     printf 'extra\n' >>"$work/uncertified/$iso"
     (cd "$work/uncertified" && sha256sum "$iso" >SHA256SUMS)
-    sh "$here/../support/openpgp_keys.sh" sign "$keys" signer sig "$work/certified/SHA256SUMS" "$work/certified/SHA256SUMS.sign" 2>>"$artifacts/keys.log"
-    sh "$here/../support/openpgp_keys.sh" sign "$keys" other sig "$work/uncertified/SHA256SUMS" "$work/uncertified/SHA256SUMS.sign" 2>>"$artifacts/keys.log"
+    sh "$here/../support/openpgp_keys.sh" sign "$keys" signer sig "$work/certified/SHA256SUMS" "$work/certified/SHA256SUMS.sign" >>"$artifacts/keys.log" 2>&1
+    sh "$here/../support/openpgp_keys.sh" sign "$keys" other sig "$work/uncertified/SHA256SUMS" "$work/uncertified/SHA256SUMS.sign" >>"$artifacts/keys.log" 2>&1
     before=$(cd "$PERSON_HOME" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
     copy_to_clipboard "no digest here"
     export GNUPGHOME="$PERSON_HOME"
