@@ -38,6 +38,16 @@ mkdir -m 700 "$work/run"
 export XDG_RUNTIME_DIR="$work/run"
 # No settings daemon: the launcher reads its settings from memory.
 export GSETTINGS_BACKEND=memory
+# A list signed by a key the person has certified, beside a file: made before the mark, so that
+# the agents its making starts (and ends) are none of the program's.
+sh "$here/../support/openpgp_keys.sh" make "$work/keys" >"$artifacts/access-keys.log" 2>&1
+# shellcheck disable=SC1091
+. "$work/keys/keys.env"
+mkdir "$work/signed"
+printf 'abc' >"$work/signed/abc.bin"
+(cd "$work/signed" && sha256sum abc.bin >SHA256SUMS)
+sh "$here/../support/openpgp_keys.sh" sign "$work/keys" signer gpg "$work/signed/SHA256SUMS" \
+    "$work/signed/SHA256SUMS.gpg" >>"$artifacts/access-keys.log" 2>&1
 # Every process started from here carries the mark, a daemon that detaches itself included.
 mark="quintarrow-access-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
@@ -195,6 +205,26 @@ tally $?
 echo "--- the main window with the clipboard's verdict:"
 cat "$artifacts/access-verdict.txt"
 
+send_keys "$win" ctrl+q
+finish
+check "the program ends with code 0" test "$code" = 0
+pid=""
+
+# Who signed the list beside the file, as a screen reader reads it: the status line says it, and
+# the SHA-256 field is described so, with the person's own keyring (the digest copied above is
+# still on the clipboard).
+verdict="SHA-256 matches the clipboard; SHA-256 matches SHA256SUMS, signed by Quintarrow Test Signer"
+launch "$artifacts/access-program.log" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 GNUPGHOME="$PERSON_HOME" \
+    "$program" "$work/signed/abc.bin"
+check "the main window comes up on the signed list's file" test -n "$win"
+check "the verdict line shows" wait_until 100 shows_text "$win" IDC_VERDICT
+sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $verdict/" "$work/main-order" \
+    >"$work/signed-order"
+"$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-signed.txt" --order "$work/signed-order" \
+    --editable "File To Hash" --description "SHA256=$verdict" --description "MD5=" >"$work/out" 2>&1
+tally $?
+echo "--- the main window with a signed list's verdict:"
+cat "$artifacts/access-signed.txt"
 send_keys "$win" ctrl+q
 finish
 check "the program ends with code 0" test "$code" = 0
