@@ -6,6 +6,17 @@
 
 #include "win32.h"
 
+// The codes a check gives that the rest of the program did not need before (the SDK has them).
+#ifndef ERROR_INVALID_DATA
+#define ERROR_INVALID_DATA 13L
+#endif
+#ifndef ERROR_FILE_TOO_LARGE
+#define ERROR_FILE_TOO_LARGE 223L
+#endif
+#ifndef ERROR_TIMEOUT
+#define ERROR_TIMEOUT 1460L
+#endif
+
 // What the verifier says of one signature.
 #define OPENPGP_GOOD 1          // made by a key of the keyring over exactly this data
 #define OPENPGP_BAD 2           // does not fit the data: the data or the signature was changed
