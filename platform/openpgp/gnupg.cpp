@@ -311,7 +311,7 @@ DWORD runGpg(const std::string& gpg, const std::string& home, const std::vector<
     DWORD error = ERROR_SUCCESS;
     long long deadline = nowMs() + timeoutMs;
 
-    while (statusRead.get() >= 0 || outRead.get() >= 0 || inWrite.get() >= 0) {
+    while (statusRead.get() >= 0 || outRead.get() >= 0 || inWrite.get() >= 0 || (ended.get() >= 0 && !exited)) {
         pollfd fds[5];
         int count = 0;
         int statusAt = -1, outAt = -1, inAt = -1, dataAt = -1, endedAt = -1;
@@ -561,7 +561,9 @@ Parsed parseStatus(std::string_view text) {
     // A NEWSIG with no verdict after it (gpg stopped short): nothing was checked of it.
     std::erase_if(parsed.signatures, [](const Signature& s) { return s.status == 0; });
     for (Signature& s : parsed.signatures) {
-        if (s.fingerprint.size() >= 16) s.keyId = s.fingerprint.substr(s.fingerprint.size() - 16);
+        // A v4 key's id ends its fingerprint; a v5 key's (64 digits) begins it.
+        if (s.fingerprint.size() == 64) s.keyId = s.fingerprint.substr(0, 16);
+        else if (s.fingerprint.size() >= 16) s.keyId = s.fingerprint.substr(s.fingerprint.size() - 16);
         if (s.status == OPENPGP_BAD || s.status == OPENPGP_NO_KEY || s.status == OPENPGP_UNCHECKABLE) {
             s.validity = OPENPGP_VALIDITY_UNKNOWN;
         }
@@ -616,7 +618,7 @@ DWORD CheckOpenPgpSignature(const BYTE* signature, SIZE_T signatureSize, HANDLE 
         args.insert(args.end(), {"--verify", "--", signaturePath, "-"});
     } else {
         args.insert(args.end(),
-                    {"--max-output", std::to_string(kSignedTextMax), "--output", "-", "--decrypt", "--", signaturePath});
+                    {"--max-output", std::to_string(kSignedTextMax + 1), "--output", "-", "--decrypt", "--", signaturePath});
     }
 
     Run run;

@@ -220,6 +220,41 @@ TEST_F(OpenPgpCheck, SeveralSignaturesAreEachCounted) {
     FreeOpenPgpCheck(&result);
 }
 
+// A binary v4 signature (one packet, old format, one length byte) with its issuer fingerprint
+// subpacket taken out of the hashed area, as older signers made them: only the issuer's key id
+// (in the unhashed area) names the key. The signature no longer fits, which only a key that
+// checks it would tell.
+std::string withoutIssuerFingerprint(const std::string& packet) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(packet.at(at)); };
+    if (packet.size() < 8 || byte(0) != 0x88 || byte(2) != 4) return {};
+    const size_t hashedSize = byte(6) * 256u + byte(7);
+    std::string hashed;
+    for (size_t at = 8; at < 8 + hashedSize;) {
+        const size_t length = byte(at);  // gpg's subpackets here are all shorter than 192 bytes
+        if ((byte(at + 1) & 0x7f) != 33) hashed += packet.substr(at, 1 + length);
+        at += 1 + length;
+    }
+    std::string body = packet.substr(2, 4);
+    body += static_cast<char>(hashed.size() >> 8);
+    body += static_cast<char>(hashed.size() & 0xff);
+    body += hashed + packet.substr(8 + hashedSize);
+    return std::string(1, '\x88') + static_cast<char>(body.size()) + body;
+}
+
+TEST_F(OpenPgpCheck, AKeyTheKeyringLacksIsNamedByItsKeyIdWhereTheSignatureCarriesNoFingerprint) {
+    const std::string signature = withoutIssuerFingerprint(bytes("stranger.sig"));
+    ASSERT_FALSE(signature.empty());
+    OPENPGP_CHECK result{};
+    ASSERT_EQ(checkDetached(signature, file("SHA256SUMS"), result), 0u);
+    ASSERT_EQ(result.count, 1);
+    const std::string fpr = fingerprint("stranger");
+    EXPECT_EQ(result.signatures[0].status, static_cast<DWORD>(OPENPGP_NO_KEY));
+    EXPECT_EQ(std::wstring(result.signatures[0].fingerprint), L"");
+    EXPECT_EQ(std::wstring(result.signatures[0].keyId), wide(fpr.substr(fpr.size() - 16)));
+    EXPECT_EQ(std::wstring(result.signatures[0].signer), L"");
+    FreeOpenPgpCheck(&result);
+}
+
 TEST_F(OpenPgpCheck, ClearSignedTextGivesBackOnlyItsSignedPart) {
     const std::string signedText = bytes("SHA256SUMS.clear");
     const std::string outside = "ffffffffffffffffffffffffffffffff  quintarrow-1.0.iso\n";
