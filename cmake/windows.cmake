@@ -7,8 +7,9 @@ add_compile_definitions(UNICODE _UNICODE)
 
 # WIN32: the GUI subsystem, so no console opens beside the window.
 add_executable(quintarrow WIN32 ${QUINTARROW_PROGRAM_SOURCES} ${CMAKE_SOURCE_DIR}/platform/windows/place.cpp
+  ${CMAKE_SOURCE_DIR}/platform/windows/openpgp.cpp
   ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc)
-target_include_directories(quintarrow PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows ${QUINTARROW_PROGRAM_INCLUDE_ROOT})
+target_include_directories(quintarrow PRIVATE ${CMAKE_SOURCE_DIR}/platform/windows ${CMAKE_SOURCE_DIR}/platform/openpgp ${QUINTARROW_PROGRAM_INCLUDE_ROOT})
 # The script names its icons, banner and manifest relative to its own folder.
 set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc APPEND PROPERTY OBJECT_DEPENDS
   ${CMAKE_SOURCE_DIR}/resources/resource.h

@@ -7,9 +7,13 @@ JOBS="${JOBS:-$(nproc 2>/dev/null || echo 2)}"
 RUN_PACKAGES=(g++ cmake ninja-build binutils-mingw-w64-x86-64 qt6-base-dev qt6-qpa-plugins libssl-dev shared-mime-info xdg-utils)
 # The X11 clipboard read with a deadline of its own.
 RUN_PACKAGES+=(libxcb1-dev)
+# GnuPG's gpg, which checks the OpenPGP signatures of lists.
+RUN_PACKAGES+=(gpg)
 TEST_PACKAGES=(libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth xdotool xclip x11-utils imagemagick gzip openbox wmctrl)
 # The session bus launcher, so that the end-to-end run sees whether the toolkit would start a daemon.
 TEST_PACKAGES+=(dbus-x11)
+# The agent with which the tests' OpenPGP keys are made and used to sign.
+TEST_PACKAGES+=(gpg-agent)
 # The Clang build, the .deb (dpkg-shlibdeps, dpkg-buildflags) and its check, the validators of the
 # desktop files, the XDND client, and GLib's launcher and bindings for the file-manager entries.
 TEST_PACKAGES+=(clang dpkg-dev lintian desktop-file-utils appstream python3-xlib libglib2.0-bin python3-gi)
