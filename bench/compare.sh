@@ -3,7 +3,10 @@
 # peers on one generated file: RHash computing the same six checksums in one process, the
 # coreutils digest tools one after another, and the limit, the slowest single `openssl dgst`
 # of the five digests. The commands run in turn (A B C ... A B C ...), ROUNDS times (5 by
-# default), and each one's median time and peak memory are printed, then the two ratios.
+# default), and each one's median time and peak memory are printed, then the two ratios. Last,
+# the true bound of a pass on N cores: each analyser's speed alone, on one core (`openssl speed`
+# for the digests, the analyser bench for the CRC-32 and the entropy), as its time over the file;
+# bound = max(slowest, sum / N), and ours/bound.
 #   bench/compare.sh BUILD_DIR [MiB]       (1024 MiB by default)
 #   CORES=2   runs everything on two cores (taskset)
 #   ROUNDS=N  rounds of the commands (at least 5 is sensible on a busy machine)
@@ -13,15 +16,21 @@ build=${1:?usage: compare.sh BUILD_DIR [MiB]}
 size_mib=${2:-1024}
 rounds=${ROUNDS:-5}
 runner="$build/bench/pass_once"
+analysers="$build/bench/analysis_bench"
 [ -x "$runner" ] || { echo "no $runner: build the pass_once target first" >&2; exit 1; }
+[ -x "$analysers" ] || { echo "no $analysers: build the analysis_bench target first" >&2; exit 1; }
 for tool in rhash openssl /usr/bin/time python3 md5sum; do
     command -v "$tool" >/dev/null || { echo "compare.sh needs $tool" >&2; exit 1; }
 done
 
 pin=()
+one=(taskset -c "$(taskset -pc $$ | sed 's/.*: //; s/[-,].*//')")
+cores=$(nproc)
 if [ -n "${CORES:-}" ]; then
     last=$((CORES - 1))
     pin=(taskset -c "0-$last")
+    one=(taskset -c 0)
+    cores=$CORES
 fi
 
 work=$(mktemp -d)
@@ -109,3 +118,29 @@ done
 echo "limit: $slowest_label"
 awk -v o="${med[ours]}" -v r="${med[rhash]}" 'BEGIN { printf "ours/rhash %.2f\n", o / r }'
 awk -v o="${med[ours]}" -v l="$slowest" 'BEGIN { printf "ours/limit %.2f\n", o / l }'
+
+# ---------------------------------------------------------------------------------------------
+# The bound: every analyser alone on one core, as seconds over the file.
+bytes=$((size_mib * 1024 * 1024))
+declare -A alone
+for alg in md5 sha1 sha256 sha384 sha512; do
+    speed=$("${one[@]}" openssl speed -evp "$alg" -bytes 8388608 -seconds 3 -mr 2>/dev/null | awk -F: '/^\+F:/ { print $4 }')
+    alone[$alg]=$(awk -v b="$bytes" -v s="$speed" 'BEGIN { print b / s }')
+done
+while IFS=, read -r name _ _ _ _ speed _; do
+    name=${name//\"/}
+    case "$name" in CRC-32) alone[crc32]=$(awk -v b="$bytes" -v s="$speed" 'BEGIN { print b / s }') ;;
+                    entropy) alone[entropy]=$(awk -v b="$bytes" -v s="$speed" 'BEGIN { print b / s }') ;; esac
+done < <("${one[@]}" "$analysers" --benchmark_filter='^(CRC-32|entropy)$' --benchmark_format=csv 2>/dev/null)
+echo
+echo "each analyser alone on one core, over the file:"
+slowest=0 sum=0
+for a in crc32 entropy md5 sha1 sha256 sha384 sha512; do
+    printf '  %-10s %8.3f s\n' "$a" "${alone[$a]}"
+    slowest=$(awk -v a="${alone[$a]}" -v b="$slowest" 'BEGIN { print (a > b) ? a : b }')
+    sum=$(awk -v a="${alone[$a]}" -v b="$sum" 'BEGIN { print a + b }')
+done
+bound=$(awk -v s="$slowest" -v t="$sum" -v n="$cores" 'BEGIN { b = t / n; print (s > b) ? s : b }')
+printf 'bound on %d cores: %.3f s (slowest %.3f s, sum/N %.3f s)\n' "$cores" "$bound" "$slowest" \
+    "$(awk -v t="$sum" -v n="$cores" 'BEGIN { print t / n }')"
+awk -v o="${med[ours]}" -v b="$bound" 'BEGIN { printf "ours/bound %.3f\n", o / b }'
