@@ -16,6 +16,9 @@ set_property(SOURCE ${CMAKE_SOURCE_DIR}/resources/quintarrow.rc APPEND PROPERTY 
   ${CMAKE_SOURCE_DIR}/platform/windows/win32.h
   ${CMAKE_SOURCE_DIR}/resources/banner.bmp
   ${CMAKE_SOURCE_DIR}/resources/quintarrow.ico
+  ${CMAKE_SOURCE_DIR}/resources/match.ico
+  ${CMAKE_SOURCE_DIR}/resources/differ.ico
+  ${CMAKE_SOURCE_DIR}/resources/sealed.ico
   ${CMAKE_SOURCE_DIR}/resources/quintarrow.manifest)
 
 # wWinMain is the entry point. Static: the C and C++ runtimes and the thread library go into the

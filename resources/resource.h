@@ -23,7 +23,8 @@
 #define IDI_APP_LARGE 107
 #define IDI_APP_SMALL 108
 #define IDB_BANNER 131
-// The verdict marks: a green tick for a match, a red cross for a difference
+// The verdict marks: a green tick for a match, a red cross for a difference, the tick with a gold
+// seal for a match from a list with a good signature
 #define IDI_MARK_MATCH 133
 #define IDI_MARK_DIFFER 134
 #define IDI_MARK_SEALED 135

@@ -301,17 +301,19 @@ TEST(Loader, TheStringTableHoldsTheTitleAndTheFrameClassOnly) {
     EXPECT_EQ(restest::stringsOf(res::programResources()).size(), 2u);
 }
 
-TEST(Loader, TheBannerIs440By103AndBothIconGroupsLoad) {
+TEST(Loader, TheBannerIs440By103AndEveryIconGroupLoads) {
     int w = 0, h = 0;
     ASSERT_TRUE(user32::bitmapSize(131 /* IDB_BANNER */, w, h));
     EXPECT_EQ(w, 440);
     EXPECT_EQ(h, 103);
-    for (WORD id : {107 /* IDI_APP_LARGE */, 108 /* IDI_APP_SMALL */, 133 /* IDI_MARK_MATCH */, 134 /* IDI_MARK_DIFFER */}) {
+    for (WORD id : {107 /* IDI_APP_LARGE */, 108 /* IDI_APP_SMALL */, 133 /* IDI_MARK_MATCH */, 134 /* IDI_MARK_DIFFER */,
+                    135 /* IDI_MARK_SEALED */}) {
         HICON icon = LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(id));
         ASSERT_NE(icon, nullptr) << id;
         EXPECT_NE(user32::iconBlob(icon), nullptr) << id;
     }
-    EXPECT_EQ(restest::numbersOf(res::programResources(), 14 /* RT_GROUP_ICON */), (std::vector<WORD>{107, 108, 133, 134}));
+    EXPECT_EQ(restest::numbersOf(res::programResources(), 14 /* RT_GROUP_ICON */),
+              (std::vector<WORD>{107, 108, 133, 134, 135}));
     EXPECT_EQ(restest::numbersOf(res::programResources(), 2 /* RT_BITMAP */), std::vector<WORD>{131});
     EXPECT_EQ(res::programResources().firstIconGroup(), user32::iconBlob(LoadIconW(user32::moduleInstance(), MAKEINTRESOURCEW(107))))
         << "the lowest number is the program file's icon";

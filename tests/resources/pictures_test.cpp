@@ -7,8 +7,10 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "user32/resfile.h"
 
@@ -107,30 +109,83 @@ TEST(Pictures, IconGroupsHold32By32At4And8BitsWithMasks) {
     EXPECT_FALSE(QImage::fromData(large->data, static_cast<int>(large->size), "ICO").isNull());
 }
 
+// A mark's two images, as Qt's reader draws them: the 16-pixel one first, then the 32-pixel one.
+std::vector<QImage> markImages(WORD id) {
+    const res::Blob* mark = res::programResources().iconGroup(MAKEINTRESOURCEW(id));
+    if (mark == nullptr) return {};
+    QByteArray bytes(reinterpret_cast<const char*>(mark->data), static_cast<qsizetype>(mark->size));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "ICO");
+    std::vector<QImage> images;
+    for (int i = 0; i < reader.imageCount() && reader.jumpToImage(i); ++i)
+        images.push_back(reader.read().convertToFormat(QImage::Format_ARGB32));
+    return images;
+}
+
 // The verdict marks: a 16-pixel image for the small icon size and a 32-pixel one for twice that,
-// 32 bits with alpha, a green disc for a match and a red one for a difference.
+// 32 bits with alpha, a green disc for a match (also a signed one) and a red one for a difference.
 TEST(Pictures, TheMarksHoldA16And32PixelImageInTheirColours) {
-    for (WORD id : {WORD(133) /* IDI_MARK_MATCH */, WORD(134) /* IDI_MARK_DIFFER */}) {
+    for (WORD id : {WORD(133) /* IDI_MARK_MATCH */, WORD(134) /* IDI_MARK_DIFFER */, WORD(135) /* IDI_MARK_SEALED */}) {
         SCOPED_TRACE(id);
-        const res::Blob* mark = res::programResources().iconGroup(MAKEINTRESOURCEW(id));
-        ASSERT_NE(mark, nullptr);
-        QByteArray bytes(reinterpret_cast<const char*>(mark->data), static_cast<qsizetype>(mark->size));
-        QBuffer buffer(&bytes);
-        QImageReader reader(&buffer, "ICO");
-        ASSERT_EQ(reader.imageCount(), 2);
+        const std::vector<QImage> images = markImages(id);
+        ASSERT_EQ(images.size(), 2u);
         for (int i = 0; i < 2; ++i) {
-            ASSERT_TRUE(reader.jumpToImage(i));
-            const QImage image = reader.read();
+            const QImage& image = images[static_cast<size_t>(i)];
             const int n = 16 << i;
             ASSERT_EQ(image.size(), QSize(n, n));
             EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0) << "transparent around the disc";
             const QRgb disc = image.pixel(n / 2, n / 8 + 1);  // on the disc, above the tick or cross
             EXPECT_EQ(qAlpha(disc), 255);
-            if (id == 133)
-                EXPECT_GT(qGreen(disc), 2 * qRed(disc));
-            else
+            if (id == 134)
                 EXPECT_GT(qRed(disc), 2 * qGreen(disc));
+            else
+                EXPECT_GT(qGreen(disc), 2 * qRed(disc));
         }
+    }
+}
+
+// The sealed mark is the match's tick, pixel for pixel, outside its lower right, where a gold seal
+// in a dark ring stands over the disc's edge: told apart from the plain tick by its outline and in
+// grey as well as by its colour.
+TEST(Pictures, TheSealedMarkIsTheTickWithASealAtItsLowerRight) {
+    const std::vector<QImage> tick = markImages(133 /* IDI_MARK_MATCH */), sealed = markImages(135 /* IDI_MARK_SEALED */);
+    ASSERT_EQ(tick.size(), 2u);
+    ASSERT_EQ(sealed.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const int n = 16 << i;
+        SCOPED_TRACE(n);
+        ASSERT_EQ(sealed[i].size(), tick[i].size());
+        int lowerRightDiffers = 0;
+        for (int y = 0; y < n; ++y)
+            for (int x = 0; x < n; ++x) {
+                const bool lowerRight = x >= n * 7 / 16 && y >= n * 7 / 16;
+                if (!lowerRight)
+                    ASSERT_EQ(sealed[i].pixel(x, y), tick[i].pixel(x, y)) << "at " << x << "," << y;
+                else if (sealed[i].pixel(x, y) != tick[i].pixel(x, y))
+                    ++lowerRightDiffers;
+            }
+        EXPECT_GT(lowerRightDiffers, n * n / 8) << "the seal covers much of the lower right";
+
+        // The seal's middle is gold and opaque, and lighter in grey than the disc around it.
+        const QRgb middle = sealed[i].pixel(n * 3 / 4 - 1, n * 3 / 4 - 1), disc = sealed[i].pixel(n / 2, n / 8 + 1);
+        EXPECT_EQ(qAlpha(middle), 255);
+        EXPECT_GT(qRed(middle), 200);
+        EXPECT_GT(qGreen(middle), 150);
+        EXPECT_LT(qBlue(middle), 100);
+        EXPECT_GT(qGray(middle), qGray(disc) + 60);
+        // Its dark ring sets it off the disc in grey: going up through it, right of the tick, the
+        // grey falls below the disc's before the disc is reached.
+        const int x = n * 13 / 16;
+        int darkest = 255, y = n * 3 / 4;
+        for (; y > n / 4 && sealed[i].pixel(x, y) != disc; --y) darkest = std::min(darkest, qGray(sealed[i].pixel(x, y)));
+        EXPECT_GT(y, n / 4) << "the disc is reached above the seal";
+        EXPECT_LT(darkest, qGray(disc) - 15);
+        // It stands out of the disc: there are opaque pixels where the round tick has none.
+        int outside = 0;
+        for (int py = 0; py < n; ++py)
+            for (int px = 0; px < n; ++px)
+                if (qAlpha(tick[i].pixel(px, py)) == 0 && qAlpha(sealed[i].pixel(px, py)) > 128) ++outside;
+        EXPECT_GE(outside, n * n / 64);
     }
 }
 

@@ -1,5 +1,5 @@
 // genart: draws the program's pictures, the 440 x 103 banner (banner.bmp), the two-image icon
-// (quintarrow.ico) and the verdict marks (match.ico, differ.ico, at 16 and 32 pixels), with a
+// (quintarrow.ico) and the verdict marks (match.ico, differ.ico, sealed.ico, at 16 and 32 pixels), with a
 // small pixel font of its own; and, for the Linux desktop, the icon in the hicolor theme's sizes
 // (PNG) and as SVG, and the banner at twice its size for the view at a display scale of 2.
 // Usage: genart <resources dir> <data dir>
@@ -381,33 +381,79 @@ std::vector<uint8_t> icoFile(const Canvas& c) {
     return b;
 }
 
+// The verdict marks: a tick for a match, a cross for a difference, and the tick with a seal for a
+// match from a list whose signature is good.
+enum class Mark { Match, Differ, Sealed };
+
+// The fraction of pixel (x, y) inside a shape, by 4 x 4 supersampling; `inside` is given the point
+// in the 16-pixel design's units.
+template <class Inside>
+double coverage(int x, int y, double k, Inside inside) {
+    int hits = 0;
+    for (int s = 0; s < 16; ++s)
+        if (inside((x + (s % 4 + 0.5) / 4) / k, (y + (s / 4 + 0.5) / 4) / k)) ++hits;
+    return hits / 16.0;
+}
+
+// The seal: a gold rosette with a scalloped edge in a dark ring, at the disc's lower right and
+// standing out of it, so that the mark's outline differs from the plain tick's as well as its colour.
+void seal(Canvas& c, double k) {
+    const double cx = 11.9, cy = 11.9;
+    const int lobes = 8;
+    // The lobes are turned so that a notch, not a point, faces the tick: the ring between them
+    // keeps the two apart.
+    const double turn = std::acos(-1.0) / lobes;
+    auto rosette = [&](double grow) {
+        return [=](double x, double y) {
+            const double dx = x - cx, dy = y - cy;
+            const double r = 3.0 + 0.5 * std::cos(lobes * std::atan2(dy, dx) + turn);
+            return std::hypot(dx, dy) <= r + grow;
+        };
+    };
+    const Rgb ring{0.16, 0.10, 0.0}, gold{1.0, 0.80, 0.18}, core{0.86, 0.58, 0.06};
+    const int n = c.width();
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            c.blend(x, y, ring, coverage(x, y, k, rosette(1.0)));
+            c.blend(x, y, gold, coverage(x, y, k, rosette(0)));
+            // A ring pressed into its middle, where there are pixels enough for it: at 16 pixels
+            // it would only blur the rosette.
+            if (k >= 2)
+                c.blend(x, y, core, coverage(x, y, k, [=](double px, double py) {
+                            const double d = std::hypot(px - cx, py - cy);
+                            return d >= 0.7 && d <= 1.2;
+                        }));
+        }
+}
+
 // A verdict mark, n pixels square, drawn from its 16-pixel design: a white tick on a green disc
-// for a match, a white cross on a red disc for a difference, transparent around the disc.
-Canvas markPicture(int n, bool match) {
+// for a match, a white cross on a red disc for a difference, transparent around the disc; the
+// sealed mark is the match's with the seal over its lower right.
+Canvas markPicture(int n, Mark mark) {
     const double k = n / 16.0;
     Canvas c(n, n);
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) c.alpha(x, y) = 0;
-    const Rgb disc = match ? Rgb{0.13, 0.55, 0.22} : Rgb{0.80, 0.15, 0.13};
+    const bool tick = mark != Mark::Differ;
+    const Rgb disc = tick ? Rgb{0.13, 0.55, 0.22} : Rgb{0.80, 0.15, 0.13};
     const Rgb white{1, 1, 1};
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x) {
-            int hits = 0;
-            for (int s = 0; s < 16; ++s) {
-                const double px = (x + (s % 4 + 0.5) / 4) / k - 8, py = (y + (s / 4 + 0.5) / 4) / k - 8;
-                if (px * px + py * py <= 7.6 * 7.6) ++hits;
-            }
-            if (hits == 0) continue;
+            const double a = coverage(x, y, k, [](double px, double py) {
+                return (px - 8) * (px - 8) + (py - 8) * (py - 8) <= 7.6 * 7.6;
+            });
+            if (a == 0) continue;
             c.at(x, y) = disc;
-            c.alpha(x, y) = hits / 16.0;
+            c.alpha(x, y) = a;
         }
-    if (match) {
+    if (tick) {
         stroke(c, 4.2 * k, 8.3 * k, 6.9 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
         stroke(c, 6.9 * k, 11.0 * k, 11.9 * k, 5.2 * k, 2.0 * k, white, 1.0, false);
     } else {
         stroke(c, 5.0 * k, 5.0 * k, 11.0 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
         stroke(c, 11.0 * k, 5.0 * k, 5.0 * k, 11.0 * k, 2.0 * k, white, 1.0, false);
     }
+    if (mark == Mark::Sealed) seal(c, k);
     return c;
 }
 
@@ -438,8 +484,8 @@ std::vector<uint8_t> iconImage32(const Canvas& c) {
 
 // A mark's icon: the 16-pixel picture for a display at 96 dots per inch and the 32-pixel one for
 // twice that.
-std::vector<uint8_t> markIcoFile(bool match) {
-    const std::vector<uint8_t> images[] = {iconImage32(markPicture(16, match)), iconImage32(markPicture(32, match))};
+std::vector<uint8_t> markIcoFile(Mark mark) {
+    const std::vector<uint8_t> images[] = {iconImage32(markPicture(16, mark)), iconImage32(markPicture(32, mark))};
     const int sizes[] = {16, 32};
     std::vector<uint8_t> b;
     put16(b, 0);
@@ -699,8 +745,9 @@ int main(int argc, char** argv) {
     const std::string resources = argv[1], data = argv[2];
     if (!writeFile(resources + "/banner.bmp", bmpFile(banner(1)))) return 1;
     if (!writeFile(resources + "/quintarrow.ico", icoFile(iconPicture(32)))) return 1;
-    if (!writeFile(resources + "/match.ico", markIcoFile(true))) return 1;
-    if (!writeFile(resources + "/differ.ico", markIcoFile(false))) return 1;
+    if (!writeFile(resources + "/match.ico", markIcoFile(Mark::Match))) return 1;
+    if (!writeFile(resources + "/differ.ico", markIcoFile(Mark::Differ))) return 1;
+    if (!writeFile(resources + "/sealed.ico", markIcoFile(Mark::Sealed))) return 1;
     // The hicolor theme's sizes; 64 is also the 32-pixel icon at a display scale of 2.
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
         if (!writeFile(data + "/icons/" + std::to_string(size) + ".png", pngFile(iconPicture(size), true))) return 1;
