@@ -20,14 +20,15 @@ ROWS = [
     ["platform/view"],                         # the views' implementations
     ["platform/comdlg32", "platform/comctl32"],  # services over the window model
     ["platform/user32"],                       # the window model, which owns the view's interface
-    ["platform/kernel32", "platform/advapi32", "platform/shell32", "platform/crt"],
+    ["platform/kernel32", "platform/advapi32", "platform/shell32", "platform/crt", "platform/openpgp"],
     ["platform/common", "platform/testing.h"],  # what every service shares, and the test seams
-    ["platform/linux", "platform/windows"],    # win32.h: what the program sees of the platform
+    # win32.h and openpgp.h: what the program sees of the platform
+    ["platform/linux", "platform/windows", "platform/openpgp/openpgp.h"],
 ]
 
 # Where a quoted include is looked for, after the including file's own folder: the program's one
-# include root, the layer's, and the folder of win32.h.
-SEARCH = ["", "platform", "platform/linux"]
+# include root, the layer's, and the folders of win32.h and openpgp.h.
+SEARCH = ["", "platform", "platform/linux", "platform/openpgp"]
 
 SOURCES = re.compile(r"\.(c|cc|cpp|h|hpp|rc)$")
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
