@@ -42,7 +42,7 @@ verify_hung_owner   main  yes  yes     yes
 verify_own_copy     main  yes  yes     yes
 verify_publishers   main  yes  yes     yes
 verify_copied_forms main  yes  yes     yes
-verify_signed       main  yes  -       -
+verify_signed       main  yes  yes     yes
 short_reads   main   yes    yes        yes
 read_error    main   yes    yes        yes
 long_path     main   yes    yes        yes
@@ -411,7 +411,8 @@ row_verify_copied_forms() {
 
 # A signed SHA256SUMS beside a file (Debian's SHA256SUMS.sign), as the person's own GnuPG keyring
 # judges it: by a key they certified, the tick with the seal; by one they have not, the plain tick.
-# Their GnuPG home is left as it was. Linux only: the Windows build checks no signatures.
+# Their GnuPG home is left as it was. The Windows build checks no signatures: the plain tick both
+# times.
 row_verify_signed() {
     local keys="$work/keys" iso="debian-12.8.0-amd64-netinst.iso" before after
     mkdir -p "$keys" "$work/certified" "$work/uncertified"
@@ -431,8 +432,12 @@ row_verify_signed() {
     export GNUPGHOME="$PERSON_HOME"
     check "the main dialog appears" start || { unset GNUPGHOME; return 0; }
     select_file "$work/certified/$iso" || { unset GNUPGHOME; return 0; }
-    check "a list signed by a key the person certified gives the tick with the seal" \
-        marks_become "none none none sealed none none"
+    if [ "$platform" = linux ]; then
+        check "a list signed by a key the person certified gives the tick with the seal" \
+            marks_become "none none none sealed none none"
+    else
+        check "a signed list gives the plain tick: no signature is checked" marks_become "none none none green none none"
+    fi
     check "the verdict line shows" shows_text "$win" IDC_VERDICT
     shot verify-signed-certified
     select_file "$work/uncertified/$iso" || { unset GNUPGHOME; return 0; }
