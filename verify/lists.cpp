@@ -13,6 +13,17 @@
 
 static LONG g_listingEntryMax = LISTING_ENTRY_MAX;
 
+// A worker of its own for one finding, reading or check, which it hands back in its post.
+static BOOL StartWorker(LPTHREAD_START_ROUTINE work, void* what)
+{
+    HANDLE thread = CreateThread(NULL, 0, work, what, 0, NULL);
+
+    if (thread == NULL)
+        return FALSE;
+    CloseHandle(thread);
+    return TRUE;
+}
+
 void SetListingBound(int entries)
 {
     InterlockedExchange(&g_listingEntryMax, entries > 0 ? (LONG)entries : LISTING_ENTRY_MAX);
@@ -193,12 +204,7 @@ static DWORD WINAPI FindLists(LPVOID parameter)
 
 BOOL StartListFinding(LIST_FINDING* finding)
 {
-    HANDLE thread = CreateThread(NULL, 0, FindLists, finding, 0, NULL);
-
-    if (thread == NULL)
-        return FALSE;
-    CloseHandle(thread);
-    return TRUE;
+    return StartWorker(FindLists, finding);
 }
 
 // The whole of a regular file of at most LIST_FILE_MAX bytes into block; FALSE for anything else.
@@ -462,12 +468,7 @@ static DWORD WINAPI ReadList(LPVOID parameter)
 
 BOOL StartListReading(LIST_READING* reading)
 {
-    HANDLE thread = CreateThread(NULL, 0, ReadList, reading, 0, NULL);
-
-    if (thread == NULL)
-        return FALSE;
-    CloseHandle(thread);
-    return TRUE;
+    return StartWorker(ReadList, reading);
 }
 
 void FreeListReading(LIST_READING* reading)
@@ -564,12 +565,7 @@ static DWORD WINAPI CheckFileSignature(LPVOID parameter)
 
 BOOL StartFileSigning(FILE_SIGNING* signing)
 {
-    HANDLE thread = CreateThread(NULL, 0, CheckFileSignature, signing, 0, NULL);
-
-    if (thread == NULL)
-        return FALSE;
-    CloseHandle(thread);
-    return TRUE;
+    return StartWorker(CheckFileSignature, signing);
 }
 
 BOOL SignatureIsBad(const SIGNATURE_OUTCOME* signature)
