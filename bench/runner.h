@@ -14,6 +14,7 @@
 #include "common/utf8.h"
 #include "state/globals.h"
 #include "resources/resource.h"
+#include "verify/verify.h"
 #include "testing.h"
 #include "user32/model.h"
 #include "user32/view.h"
@@ -52,6 +53,18 @@ inline void analyse(HWND dialog, const std::wstring& path)
 {
     platform::testing::scriptFileChoice(path);
     RunAnalysisPass(dialog);
+}
+
+// Hands the dialog what the list workers post until none is pending: the verdict is then shown.
+inline void waitForVerdict()
+{
+    while (VerifySumsPending()) {
+        MSG msg;
+        if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE))
+            DispatchMessageW(&msg);
+        else
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+    }
 }
 
 // The path field, the size and extension fields and each data analyser's field, by name ("path",

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "runner.h"
-#include "verify/verify.h"
 
 int main(int argc, char** argv)
 {
@@ -41,13 +40,7 @@ int main(int argc, char** argv)
     const auto start = Clock::now();
     bench::analyse(dialog, bench::wide(sample));
     const auto passed = Clock::now();
-    while (VerifySumsPending()) {
-        MSG msg;
-        if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE))
-            DispatchMessageW(&msg);
-        else
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-    }
+    bench::waitForVerdict();
     const auto verdict = Clock::now();
     const auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
     std::printf("names: %ld\npass: %.1f ms\nverdict after the pass: %.1f ms\nline: %s\n", names + 3, ms(passed - start),

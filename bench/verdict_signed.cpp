@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "runner.h"
-#include "verify/verify.h"
 
 namespace {
 
@@ -90,13 +89,7 @@ int main(int argc, char** argv)
             const auto start = Clock::now();
             bench::analyse(dialog, bench::wide(base + "/" + names[v] + "/file.bin"));
             const auto passed = Clock::now();
-            while (VerifySumsPending()) {
-                MSG msg;
-                if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE))
-                    DispatchMessageW(&msg);
-                else
-                    MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
-            }
+            bench::waitForVerdict();
             pass[v].push_back(ms(passed - start));
             verdict[v].push_back(ms(Clock::now() - passed));
             lines[v] = bench::narrow(bench::itemText(dialog, IDC_VERDICT));

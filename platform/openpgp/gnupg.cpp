@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/programs.h"
 #include "common/utf8.h"
 #include "kernel32/handles.h"
 #include "openpgp.h"
@@ -43,7 +44,6 @@ extern char** environ;
 
 namespace {
 
-constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
 // The keyrings and trust database gpg reads, as they are named in a GnuPG home.
 constexpr const char* kHomeFiles[] = {"pubring.kbx", "pubring.gpg", "trustdb.gpg"};
 constexpr size_t kFeedChunk = 64 * 1024;
@@ -54,27 +54,6 @@ constexpr size_t kSignedTextMax = 256u * 1024 * 1024;
 constexpr size_t kStatusMax = 4u * 1024 * 1024;
 constexpr int kStatusFd = 3;  // the status lines' descriptor in gpg's process
 
-// gpg's full name from PATH (empty and relative entries skipped: they would make the current
-// folder decide what runs).
-std::optional<std::string> findGpg() {
-    const char* variable = std::getenv("PATH");
-    const std::string_view search = variable != nullptr ? variable : kDefaultSearchPath;
-    size_t start = 0;
-    while (start <= search.size()) {
-        size_t end = search.find(':', start);
-        if (end == std::string_view::npos) end = search.size();
-        const std::string_view folder = search.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty() || folder[0] != '/') continue;
-        std::string candidate(folder);
-        candidate += "/gpg";
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
 
 // The person's GnuPG home: $GNUPGHOME, else ~/.gnupg. Empty when neither can be told.
 std::string personHome() {
@@ -254,7 +233,7 @@ DWORD runGpg(const std::string& gpg, const std::string& home, const std::vector<
     argv.push_back(nullptr);
     std::string envHome = "GNUPGHOME=" + home;
     std::string envLocale = "LC_ALL=C";
-    std::string envPath = std::string("PATH=") + kDefaultSearchPath;
+    std::string envPath = std::string("PATH=") + platform::kDefaultSearchPath;
     char* envp[] = {envHome.data(), envLocale.data(), envPath.data(), nullptr};
 
     posix_spawn_file_actions_t actions;
@@ -582,7 +561,7 @@ DWORD CheckOpenPgpSignature(const BYTE* signature, SIZE_T signatureSize, HANDLE 
                             void* context, DWORD timeoutMs, OPENPGP_CHECK* result) {
     if (result == nullptr || (signature == nullptr && signatureSize != 0)) return ERROR_INVALID_PARAMETER;
     *result = OPENPGP_CHECK{};
-    const auto gpg = findGpg();
+    const auto gpg = platform::findProgram("gpg");
     if (!gpg) return ERROR_NOT_SUPPORTED;
     if (signatureSize == 0) return ERROR_INVALID_DATA;
 

@@ -19,13 +19,13 @@
 #include <string_view>
 
 #include "common/errors.h"
+#include "common/programs.h"
 #include "common/seams.h"
 #include "common/utf8.h"
 
 namespace {
 
 constexpr const char* kOpener = "xdg-open";
-constexpr const char* kDefaultSearchPath = "/usr/local/bin:/usr/bin:/bin";
 constexpr INT_PTR kStarted = 42;  // any value above 32 means success
 // How long the opener is given to say that it could not open the address.
 constexpr int kAnswerWaitMs = 2000;
@@ -65,28 +65,6 @@ bool webAddress(std::wstring_view text) {
     return startsWith(L"https://") || startsWith(L"http://");
 }
 
-// The opener's full name from PATH. Empty and relative entries are skipped: they would make
-// the current folder decide what runs.
-std::optional<std::string> findOpener() {
-    const char* variable = std::getenv("PATH");
-    const std::string_view search = variable != nullptr ? variable : kDefaultSearchPath;
-    size_t start = 0;
-    while (start <= search.size()) {
-        size_t end = search.find(':', start);
-        if (end == std::string_view::npos) end = search.size();
-        const std::string_view folder = search.substr(start, end - start);
-        start = end + 1;
-        if (folder.empty() || folder[0] != '/') continue;
-        std::string candidate(folder);
-        candidate += '/';
-        candidate += kOpener;
-        struct stat info {};
-        if (::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0) {
-            return candidate;
-        }
-    }
-    return std::nullopt;
-}
 
 // In the opener's process, between fork and exec: only async-signal-safe calls. The opener gets
 // the signal dispositions a fresh process has (the layer ignores SIGXFSZ, and ignored signals
@@ -156,7 +134,7 @@ HINSTANCE ShellExecuteW(HWND /*hwnd*/, LPCWSTR lpOperation, LPCWSTR lpFile, LPCW
         return failed(platform::kErrorNoAssociation, SE_ERR_NOASSOC);
     }
     if (!webAddress(lpFile)) return failed(platform::kErrorNoAssociation, SE_ERR_NOASSOC);
-    const auto opener = findOpener();
+    const auto opener = platform::findProgram(kOpener);
     if (!opener) return failed(platform::kErrorNoAssociation, SE_ERR_NOASSOC);
 
     // Everything the child needs is made before fork: after it, in a process that may have other
