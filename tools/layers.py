@@ -20,6 +20,7 @@ ROWS = [
     ["platform/view"],                         # the views' implementations
     ["platform/comdlg32", "platform/comctl32"],  # services over the window model
     ["platform/user32"],                       # the window model, which owns the view's interface
+    ["platform/openpgp"],                      # the OpenPGP signature check, over kernel32's files
     ["platform/kernel32", "platform/advapi32", "platform/shell32", "platform/crt"],
     ["platform/common", "platform/testing.h"],  # what every service shares, and the test seams
     ["platform/linux", "platform/windows"],    # win32.h: what the program sees of the platform
