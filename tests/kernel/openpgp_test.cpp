@@ -414,9 +414,9 @@ TEST_F(OpenPgpCheck, AVerifierThatStopsTakingTheDataIsGivenUp) {
 
 TEST_F(OpenPgpCheck, SlowDataIsNoVerifierThatHangs) {
     // Each read takes longer than the limit: the limit is for the verifier, not for the medium.
-    platform::testing::delayReads(300);
+    platform::testing::delayReads(600);
     OPENPGP_CHECK result{};
-    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result, 250);
+    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result, 500);
     platform::testing::delayReads(0);
     ASSERT_EQ(error, 0u);
     EXPECT_EQ(result.signatures[0].status, static_cast<DWORD>(OPENPGP_GOOD));
