@@ -412,6 +412,18 @@ TEST_F(OpenPgpCheck, AVerifierThatStopsTakingTheDataIsGivenUp) {
     EXPECT_TRUE(ended()) << ktest::readFile(stat);
 }
 
+TEST_F(OpenPgpCheck, AFailedReadOfTheDataIsItsError) {
+    platform::testing::failNext("ReadFile", ERROR_READ_FAULT);
+    OPENPGP_CHECK result{};
+    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result);
+    platform::testing::clearFaults();
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_READ_FAULT));
+    EXPECT_EQ(result.count, 0);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST_F(OpenPgpCheck, SlowDataIsNoVerifierThatHangs) {
     // Each read takes longer than the limit: the limit is for the verifier, not for the medium.
     platform::testing::delayReads(600);
