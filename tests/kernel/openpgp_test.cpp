@@ -87,10 +87,11 @@ protected:
         keys_ = new qtest::OpenPgpKeys;
         std::string error;
         ASSERT_TRUE(qtest::makeOpenPgpKeys(keysDir_->path(), *keys_, error)) << error;
-        // What would fetch keys or take them from signatures, were the person's options read.
-        qtest::TempDir::writeTo(keys_->personHome + "/gpg.conf",
-                                "auto-key-retrieve\nauto-key-import\nkeyserver hkps://keys.openpgp.org\n"
-                                "auto-key-locate wkd,keyserver\n");
+        // The person's options would fetch keys and take them from signatures, were they read.
+        const std::string options = ktest::readFile(keys_->personHome + "/gpg.conf");
+        ASSERT_NE(options.find("auto-key-retrieve\n"), std::string::npos) << options;
+        ASSERT_NE(options.find("auto-key-import\n"), std::string::npos) << options;
+        ASSERT_NE(options.find("keyserver hkps://keys.openpgp.org\n"), std::string::npos) << options;
         const std::string list = keysDir_->write("SHA256SUMS", kList);
         std::string iso(300 * 1024, '\0');
         std::mt19937 random(7);
