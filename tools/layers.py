@@ -20,7 +20,8 @@ ROWS = [
     ["platform/view"],                         # the views' implementations
     ["platform/comdlg32", "platform/comctl32"],  # services over the window model
     ["platform/user32"],                       # the window model, which owns the view's interface
-    ["platform/kernel32", "platform/advapi32", "platform/shell32", "platform/crt", "platform/openpgp"],
+    ["platform/openpgp"],                      # the OpenPGP signature check, over kernel32's files
+    ["platform/kernel32", "platform/advapi32", "platform/shell32", "platform/crt"],
     ["platform/common", "platform/testing.h"],  # what every service shares, and the test seams
     # win32.h and openpgp.h: what the program sees of the platform
     ["platform/linux", "platform/windows", "platform/openpgp/openpgp.h"],

@@ -367,7 +367,9 @@ DWORD runGpg(const std::string& gpg, const std::string& home, const std::vector<
             }
         }
         if (endedAt >= 0 && fds[endedAt].revents != 0) {
-            if (::waitpid(pid, &exitStatus, WNOHANG) == pid) exited = true;
+            // ECHILD: a process that ignores SIGCHLD has its children reaped for it.
+            const pid_t waited = ::waitpid(pid, &exitStatus, WNOHANG);
+            if (waited == pid || (waited < 0 && errno == ECHILD)) exited = true;
             // Whatever its pipes still hold was written before it ended; a descendant holding them
             // open would not write status lines of this check.
             if (exited) {

@@ -87,10 +87,11 @@ protected:
         keys_ = new qtest::OpenPgpKeys;
         std::string error;
         ASSERT_TRUE(qtest::makeOpenPgpKeys(keysDir_->path(), *keys_, error)) << error;
-        // What would fetch keys or take them from signatures, were the person's options read.
-        qtest::TempDir::writeTo(keys_->personHome + "/gpg.conf",
-                                "auto-key-retrieve\nauto-key-import\nkeyserver hkps://keys.openpgp.org\n"
-                                "auto-key-locate wkd,keyserver\n");
+        // The person's options would fetch keys and take them from signatures, were they read.
+        const std::string options = ktest::readFile(keys_->personHome + "/gpg.conf");
+        ASSERT_NE(options.find("auto-key-retrieve\n"), std::string::npos) << options;
+        ASSERT_NE(options.find("auto-key-import\n"), std::string::npos) << options;
+        ASSERT_NE(options.find("keyserver hkps://keys.openpgp.org\n"), std::string::npos) << options;
         const std::string list = keysDir_->write("SHA256SUMS", kList);
         std::string iso(300 * 1024, '\0');
         std::mt19937 random(7);
@@ -412,11 +413,23 @@ TEST_F(OpenPgpCheck, AVerifierThatStopsTakingTheDataIsGivenUp) {
     EXPECT_TRUE(ended()) << ktest::readFile(stat);
 }
 
+TEST_F(OpenPgpCheck, AFailedReadOfTheDataIsItsError) {
+    platform::testing::failNext("ReadFile", ERROR_READ_FAULT);
+    OPENPGP_CHECK result{};
+    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result);
+    platform::testing::clearFaults();
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_READ_FAULT));
+    EXPECT_EQ(result.count, 0);
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+}
+
 TEST_F(OpenPgpCheck, SlowDataIsNoVerifierThatHangs) {
     // Each read takes longer than the limit: the limit is for the verifier, not for the medium.
-    platform::testing::delayReads(300);
+    platform::testing::delayReads(600);
     OPENPGP_CHECK result{};
-    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result, 250);
+    const DWORD error = checkDetached(bytes("SHA256SUMS.sig"), file("SHA256SUMS"), result, 500);
     platform::testing::delayReads(0);
     ASSERT_EQ(error, 0u);
     EXPECT_EQ(result.signatures[0].status, static_cast<DWORD>(OPENPGP_GOOD));

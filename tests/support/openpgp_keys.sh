@@ -11,7 +11,9 @@
 #                        revoked   "Revoked Signer <revoked@example.org>"
 #       DIR/person     the person's GnuPG home: a key of their own (ultimately trusted) that
 #                      lsigns signer (validity full); it holds signer, other (uncertified),
-#                      expired and revoked (with its revocation), not stranger
+#                      expired and revoked (with its revocation), not stranger; and a gpg.conf
+#                      that would fetch keys (auto-key-retrieve, auto-key-import, a key server,
+#                      WKD), which a check must not follow
 #       DIR/keys.env   shell assignments: PUBLISHER_HOME, PERSON_HOME, and for each key above
 #                      <KEY>_FPR (upper case: SIGNER_FPR ...), PERSON_FPR
 #
@@ -78,6 +80,8 @@ make_keys() {
     sed 's/^:-----BEGIN/-----BEGIN/' "$publisher/openpgp-revocs.d/$revoked.rev" | run_gpg "$person" --import
     run_gpg "$person" --quick-lsign-key "$signer" 'Quintarrow Test Signer <signer@example.org>' >/dev/null
     run_gpg "$person" --check-trustdb 2>/dev/null || true
+    printf '%s\n' auto-key-retrieve auto-key-import 'keyserver hkps://keys.openpgp.org' \
+        'auto-key-locate wkd,keyserver' >"$person/gpg.conf"
 
     cat >"$dir/keys.env" <<EOF
 PUBLISHER_HOME='$publisher'
