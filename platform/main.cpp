@@ -1,9 +1,11 @@
 // The Linux entry point: chooses the view, then calls the program's wWinMain with the module's
-// instance and the show state, as the Windows start-up code does.
+// instance and the show state, as the Windows start-up code does. What it says of the program (its
+// name) comes from the module the program registered as it was loaded (common/module.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "common/module.h"
 #include "kernel32/cmdline.h"
 #include "user32/model.h"
 #include "user32/view.h"
@@ -44,16 +46,17 @@ int main(int argc, char** argv) {
     // The program reads its arguments the Windows way, from the whole command line; taken before
     // the toolkit sees them, so they come through as they were given.
     kernel32::setCommandLine(kernel32::buildCommandLine(argc, argv));
-    // QUINTARROW_VIEW=null runs the program headless on the null view, which draws nothing.
-    const char* choice = std::getenv("QUINTARROW_VIEW");
+    // <NAME>_VIEW=null (the program's registered name in capitals) runs it headless on the null
+    // view, which draws nothing.
+    const char* choice = std::getenv(platform::programVariable("VIEW").c_str());
     if ((choice != nullptr && std::strcmp(choice, "null") == 0) || (!haveDisplay() && endsBeforeAnyWindow(argc, argv))) {
         view::install(view::makeNullBackend());
     } else {
         if (!haveDisplay()) {
             std::fprintf(stderr,
-                         "quintarrow: no display to show its window on; start it from a desktop session, "
+                         "%s: no display to show its window on; start it from a desktop session, "
                          "or headless with: xvfb-run -a %s\n",
-                         argv[0]);
+                         platform::program().commandName, argv[0]);
             return 1;
         }
         // With no session bus, the toolkit's first use of one would start dbus-launch, whose

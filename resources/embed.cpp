@@ -1,6 +1,5 @@
 // The compiled resources linked into the program: the bytes of quintarrow.res, which windres made
-// of the script at build time, taken in whole by the assembler.
-#include <span>
+// of the script at build time, taken in whole by the assembler; module.cpp registers them.
 
 #ifndef QUINTARROW_RES_FILE
 #error "QUINTARROW_RES_FILE names the compiled .res file"
@@ -18,12 +17,3 @@ __asm__(".pushsection .rodata.quintarrow_res, \"a\", @progbits\n"
         ".hidden quintarrow_res_end\n"
         "quintarrow_res_end:\n"
         ".popsection\n");
-
-extern "C" const unsigned char quintarrow_res_begin[];
-extern "C" const unsigned char quintarrow_res_end[];
-
-namespace res {
-
-std::span<const unsigned char> compiledResources() { return {quintarrow_res_begin, quintarrow_res_end}; }
-
-}  // namespace res

@@ -4,6 +4,13 @@ Win32 layer points down the drawing below or across a row, never back up, and no
 each other round a loop. Prints the drawing (each folder with the folders it includes), then every
 arrow that runs back up; fails when there is one.
 
+The layer below the program is also kept from knowing the program some other way than through an
+include: no file of platform/ (sources and build files alike) spells the program's name (the
+top CMakeLists.txt's project name, in any case) or one of its resource identifiers (the names
+resources/resource.h defines), and the layer's build links none of the program's own libraries
+(those its build files outside platform/ and tests/ define). What the layer needs of the program,
+the program registers with it at start-up. A file may name the program only where EXEMPT says why.
+
     python3 tools/layers.py [SOURCE_ROOT]
 """
 import os
@@ -32,6 +39,19 @@ ROWS = [
 SEARCH = ["", "platform", "platform/linux", "platform/openpgp"]
 
 SOURCES = re.compile(r"\.(c|cc|cpp|h|hpp|rc)$")
+
+# The layer's files that may name the program, and why (each says so in a comment too).
+EXEMPT = {
+    # Compiled into the Windows build's executable beside the program's code, not part of the layer
+    # over Qt: the name of the shared objects by which the program's copies find each other is the
+    # program's own, so that no other program's copies are counted among them.
+    "platform/windows/place.cpp": "the Windows build's own extension, whose shared object names are the program's",
+}
+LAYER = "platform"
+PROJECT = re.compile(r"^\s*project\s*\(\s*([A-Za-z0-9_.+-]+)", re.MULTILINE | re.IGNORECASE)
+DEFINE = re.compile(r"^\s*#\s*define\s+([A-Za-z_][A-Za-z0-9_]*)", re.MULTILINE)
+TARGET = re.compile(r"\badd_(?:library|executable)\s*\(\s*([A-Za-z0-9_.+-]+)", re.IGNORECASE)
+LINKS = re.compile(r"\btarget_link_libraries\s*\(([^)]*)\)", re.IGNORECASE)
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
 
 
@@ -62,6 +82,70 @@ def sources(root):
             for name in sorted(files):
                 if SOURCES.search(name):
                     yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def read(root, path):
+    with open(os.path.join(root, path), encoding="utf-8", errors="replace") as f:
+        return f.read()
+
+
+def build_files(root, top):
+    """The CMake files under top (a folder of root, or "" for the whole tree but tests/)."""
+    for folder, dirs, files in os.walk(os.path.join(root, top)):
+        rel = os.path.relpath(folder, root).replace(os.sep, "/")
+        if top == "":
+            dirs[:] = [d for d in dirs if not (rel == "." and d in ("tests", LAYER, ".git"))
+                       and not d.startswith("build")]
+        for name in sorted(files):
+            if name == "CMakeLists.txt" or name.endswith(".cmake"):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def program_names(root):
+    """The program's name (from the top CMakeLists.txt), its resource identifiers and its targets."""
+    top = os.path.join(root, "CMakeLists.txt")
+    name = None
+    if os.path.isfile(top):
+        found = PROJECT.search(read(root, "CMakeLists.txt"))
+        name = found.group(1) if found else None
+    identifiers = set()
+    if os.path.isfile(os.path.join(root, "resources/resource.h")):
+        identifiers = set(DEFINE.findall(read(root, "resources/resource.h"))) - {"RESOURCE_H"}
+        identifiers = {i for i in identifiers if not i.endswith("_H")}
+    targets = set()
+    for path in build_files(root, ""):
+        targets |= set(TARGET.findall(read(root, path)))
+    return name, identifiers, targets
+
+
+def layer_files(root):
+    base = os.path.join(root, LAYER)
+    for folder, _, files in os.walk(base):
+        for name in sorted(files):
+            if SOURCES.search(name) or name == "CMakeLists.txt" or name.endswith(".cmake"):
+                yield os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "/")
+
+
+def layer_knowing_program(root):
+    """Every place where the layer names the program, one of its identifiers, or links its code."""
+    name, identifiers, targets = program_names(root)
+    faults = []
+    word = re.compile(r"\b(" + "|".join(sorted(map(re.escape, identifiers))) + r")\b") if identifiers else None
+    for path in layer_files(root):
+        if path in EXEMPT:
+            continue
+        text = read(root, path)
+        for number, line in enumerate(text.splitlines(), 1):
+            if name and name.lower() in line.lower():
+                faults.append(f"{path}:{number}: the layer names the program ({name}): {line.strip()}")
+            elif word and word.search(line):
+                faults.append(f"{path}:{number}: the layer names the program's {word.search(line).group(1)}: {line.strip()}")
+        if path.endswith("CMakeLists.txt") or path.endswith(".cmake"):
+            for links in LINKS.findall(text):
+                for item in links.split():
+                    if item in targets:
+                        faults.append(f"{path}: the layer links {item}, the program's own")
+    return faults
 
 
 def find_loops(arrows):
@@ -120,6 +204,7 @@ def main(argv):
                 faults.append(f'{path}: includes "{name}": {here[1]} points back up to {there[1]}')
     for loop in find_loops(arrows):
         faults.append("these include each other round a loop: " + ", ".join(loop))
+    faults += layer_knowing_program(root)
 
     for row, units in enumerate(ROWS):
         for unit in units:

@@ -1,4 +1,4 @@
-// The Win32 subset that Quintarrow uses, declared with the real names, values and signatures,
+// The Win32 subset that the program uses, declared with the real names, values and signatures,
 // so that the program's own code reads (and would compile) as an ordinary Win32 program.
 #pragma once
 

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/errors.h"
+#include "common/module.h"
 #include "common/programs.h"
 #include "common/utf8.h"
 #include "kernel32/handles.h"
@@ -70,7 +71,9 @@ public:
     TempHome() {
         const char* base = std::getenv("TMPDIR");
         std::string pattern = (base != nullptr && base[0] == '/') ? base : "/tmp";
-        pattern += "/quintarrow-openpgp-XXXXXX";
+        pattern += "/";
+        pattern += platform::program().commandName;
+        pattern += "-openpgp-XXXXXX";
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
         if (::mkdtemp(name.data()) != nullptr) {

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "common/module.h"
 #include "user32/resreader.h"
 
 namespace res {
@@ -466,11 +467,14 @@ bool ResFile::gaveAccelerators(const void* table) const {
 
 bool ResFile::gaveIconGroup(const void* group) const { return data_ != nullptr && data_->gave(group, kIconGroupType); }
 
+std::span<const unsigned char> compiledResources() { return platform::program().resources; }
+
 const ResFile& programResources() {
     static const ResFile* file = [] {
         auto* f = new ResFile;
         if (!f->load(compiledResources()))
-            std::fprintf(stderr, "quintarrow: the program's resources cannot be read: %s\n", f->error().c_str());
+            std::fprintf(stderr, "%s: the program's resources cannot be read: %s\n", platform::program().commandName,
+                         f->error().c_str());
         return f;
     }();
     return *file;

@@ -1,5 +1,5 @@
 // The program's resources as the layer's loaders see them: a compiled .res file (what windres makes
-// of resources/quintarrow.rc) read the way Windows' loader reads a module's resource section.
+// of the program's resource script) read the way Windows' loader reads a module's resource section.
 #pragma once
 
 #include <cstddef>
@@ -117,7 +117,8 @@ private:
     std::string loadError_;
 };
 
-// The program's own resources: the .res that the build compiled and linked in, read on first use.
+// The program's own resources: the .res its module registered (common/module.h), read on first use;
+// a program that registered none has an empty section.
 std::span<const unsigned char> compiledResources();
 const ResFile& programResources();
 

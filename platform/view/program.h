@@ -1,6 +1,5 @@
-// What the view is told of the program it shows, which the layer never spells itself: the
-// program's Linux build defines these (resources/desktop.cpp) from its own settings, as it links
-// in its compiled resources.
+// What the view is told of the program it shows, which the layer never spells itself: the answers
+// come from the module the program registered at start-up (common/module.h).
 #pragma once
 
 namespace view::program {

@@ -9,8 +9,8 @@
 
 #include "view/qt_look.h"
 
-#ifndef QUINTARROW_DATA_FROM_BIN
-#define QUINTARROW_DATA_FROM_BIN "../share"
+#ifndef DATA_FROM_BIN
+#define DATA_FROM_BIN "../share"
 #endif
 
 namespace view::qt {
@@ -29,7 +29,7 @@ QStringList defaultFolders() {
     QStringList folders;
     // Installed: <prefix>/bin/<program> reads <prefix>/share/<its data folder>.
     if (QCoreApplication::instance() != nullptr)
-        folders << QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" QUINTARROW_DATA_FROM_BIN "/" +
+        folders << QDir::cleanPath(QCoreApplication::applicationDirPath() + "/" DATA_FROM_BIN "/" +
                                    QString::fromUtf8(program::dataFolder()));
     // In a build tree: the source's data folder.
     folders << QString::fromUtf8(program::sourceDataFolder());

@@ -12,6 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+
+#include "common/module.h"
 
 namespace view::qt {
 
@@ -56,7 +59,8 @@ public:
         primary_ = XCB_ATOM_PRIMARY;
         utf8_ = atom("UTF8_STRING");
         incr_ = atom("INCR");
-        property_ = atom("QUINTARROW_SELECTION");
+        // The property the owner is asked to put the text in: one of the program's own name.
+        property_ = atom(platform::programVariable("SELECTION").c_str());
         if (clipboard_ == XCB_NONE || utf8_ == XCB_NONE || property_ == XCB_NONE) {
             xcb_disconnect(connection_);
             connection_ = nullptr;

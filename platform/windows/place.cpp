@@ -3,6 +3,9 @@
 // right of the screen's centre, so that copies started together (several files given to
 // "Identify with Quintarrow" in Explorer) never open on top of each other. The program shows its
 // main dialog with ShowWindow, which win32.h makes this procedure's name in the Windows build.
+// Compiled into the Windows build's executable beside the program's code, it is the only file of
+// platform/ that names the program: the shared objects by which its copies count each other are
+// named after the program, so that no other program's copies are counted among them.
 #include <windows.h>
 
 #include <stdio.h>
@@ -71,7 +74,7 @@ void PlaceCopy(HWND window)
 
 }  // namespace
 
-extern "C" BOOL WINAPI QuintarrowShowWindow(HWND window, int show)
+extern "C" BOOL WINAPI PlacedShowWindow(HWND window, int show)
 {
     static BOOL placed = FALSE;
     // The first showing of a window of its own (no owner, no parent): the main dialog.

@@ -1,8 +1,8 @@
 // The one header the program's code includes, in the Windows build: the SDK's own headers for
 // the Win32 calls the program makes, and the C runtime's for the calls that the Linux layer's
 // win32.h declares beside them (swprintf_s, wcscat_s, wmemset, memset, log ...).
-#ifndef QUINTARROW_WINDOWS_WIN32_H
-#define QUINTARROW_WINDOWS_WIN32_H
+#ifndef PLATFORM_WINDOWS_WIN32_H
+#define PLATFORM_WINDOWS_WIN32_H
 
 #ifdef RC_INVOKED
 // The resource compiler needs the names of the styles, languages and version fields only.
@@ -26,8 +26,8 @@
 #ifdef __cplusplus
 extern "C"
 #endif
-BOOL WINAPI QuintarrowShowWindow(HWND window, int show);
-#define ShowWindow QuintarrowShowWindow
+BOOL WINAPI PlacedShowWindow(HWND window, int show);
+#define ShowWindow PlacedShowWindow
 #endif
 
 #endif
