@@ -12,7 +12,9 @@
  *                  plain: a file system that stops answering for a while
  *   stop-stat      the file is also MOUNTPOINT/folder/file.bin; every lookup answers as plain
  *                  until SIGALRM, then each one but the root's waits until released (SIGUSR1),
- *                  and answers as plain again: a mount that stops answering after it was listed
+ *                  and answers as plain again: a mount that stops answering after it was listed.
+ *                  Each lookup answered below the root is written to stderr ("answered PATH"), so
+ *                  that a test can wait until a program has listed a name
  *   fail-open N    opening the file fails with errno N
  *   fail-stat N    looking the file up fails with errno N
  *   eio-after N    a read gives the bytes before offset N, and a read from N on fails with EIO
@@ -93,7 +95,9 @@ static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* 
         return 0;
     }
     if (g_mode == STOP_STAT && atomic_load(&g_stopped) && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
+    if (g_mode == STOP_STAT && is_file(path)) fprintf(stderr, "answered %s\n", path);
     if (g_mode == STOP_STAT && strcmp(path, g_folder) == 0) {
+        fprintf(stderr, "answered %s\n", path);
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
         st->st_mtime = st->st_atime = st->st_ctime = 1700000000;
