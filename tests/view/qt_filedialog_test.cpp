@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "files.h"
@@ -154,9 +155,14 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
     whenModalRuns([&] {
         QFileDialog* d = openFileDialog();
         ASSERT_NE(d, nullptr);
-        // The warning is a modal box of its own: answer it from inside its loop.
-        QTimer::singleShot(0, qApp, [&, d] {
+        // The warning is a modal box of its own, once the file system has answered for the name
+        // (on a thread): answer it from inside its loop, or give up after 5 s.
+        auto* poll = new QTimer(d);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, d, [&, d, poll, waited] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr && ++*waited < 500) return;
+            poll->stop();
             warned = box != nullptr;
             if (box != nullptr) box->accept();
             QTimer::singleShot(0, qApp, [&, d] {
@@ -164,6 +170,7 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
                 d->reject();
             });
         });
+        poll->start(10);
         typeAndAccept(d, QString::fromStdString(folder.path() + "/missing/report.txt"));
     });
     WCHAR buffer[MAX_PATH] = L"quintarrow.txt";
@@ -264,6 +271,58 @@ TEST_F(QtFileDialog, AFileClickedInTheListIsNamedAndTaken) {
     OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(named, "clicked.bin");
+    EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
+}
+
+// The keys that go to another folder in the dialog's list still get there (each asks about the
+// folder on a thread first): Enter on a folder's row, Backspace to its parent, Alt+Left back and
+// Alt+Right forward; then Enter on a file's row takes the file.
+TEST_F(QtFileDialog, TheListsKeysGoToFoldersAndEnterTakesAFile) {
+    qtest::TempDir folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    const std::string file = folder.write("sub/inner.bin", "abc");
+    const QString top = QString::fromStdString(folder.path());
+    const QString sub = QString::fromStdString(folder.file("sub"));
+    HWND main = createDialog(IDD_MAIN);
+    QStringList went;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(top);
+        auto* model = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QAbstractItemView* view = nullptr;
+        for (auto* v : d->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) view = v;
+        ASSERT_NE(view, nullptr);
+        // Enter on the row of path, once the list shows it.
+        const auto enterOn = [&](const QString& path) {
+            QModelIndex row;
+            QTRY_VERIFY_WITH_TIMEOUT((row = model->index(path)).isValid() && view->visualRect(row).isValid(), 5000);
+            view->setFocus();
+            view->setCurrentIndex(row);
+            QTest::keyClick(view, Qt::Key_Return);
+        };
+        const auto arrives = [&](const QString& path) {
+            QTRY_COMPARE_WITH_TIMEOUT(d->directory().absolutePath(), path, 5000);
+            went << d->directory().absolutePath();
+        };
+        enterOn(sub);
+        arrives(sub);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        arrives(top);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        arrives(sub);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        arrives(top);
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        arrives(sub);
+        enterOn(QString::fromStdString(file));
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(went, (QStringList{sub, top, sub, top, sub}));
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 
