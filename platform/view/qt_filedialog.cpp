@@ -322,14 +322,13 @@ private:
         goThen({path}, enter);
     }
 
+    // An entry of "Look in" chosen: Qt goes to the folder of the entry now current, which its
+    // model holds as a URL (the role after Qt::UserRole), else to the text as a path.
     void onLookIn(QComboBox* look, const QString& text) {
         const auto go = [this, text] { QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, text)); };
-        QString path = QDir::fromNativeSeparators(text);
-        if (!QDir::isAbsolutePath(path)) {
-            const QUrl url = look->itemData(look->findText(text), Qt::UserRole + 1).toUrl();
-            path = url.isLocalFile() ? url.toLocalFile() : QString();
-        }
-        if (path.isEmpty()) return go();  // the computer's own entry, no folder
+        const QUrl url = look->itemData(look->currentIndex(), Qt::UserRole + 1).toUrl();
+        QString path = url.isLocalFile() ? url.toLocalFile() : QDir::fromNativeSeparators(text);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path)) return go();  // the computer's own entry, no folder
         goThen({path}, go);
     }
 

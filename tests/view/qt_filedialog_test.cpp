@@ -1,7 +1,12 @@
 // The open and save dialogs as Qt shows them: their filters, modes and proposed name, the
 // choice that comes back through GetOpenFileNameW / GetSaveFileNameW, and the owner held meanwhile.
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -274,10 +279,11 @@ TEST_F(QtFileDialog, AFileClickedInTheListIsNamedAndTaken) {
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 
-// The keys that go to another folder in the dialog's list still get there (each asks about the
-// folder on a thread first): Enter on a folder's row, Backspace to its parent, Alt+Left back and
-// Alt+Right forward; then Enter on a file's row takes the file.
-TEST_F(QtFileDialog, TheListsKeysGoToFoldersAndEnterTakesAFile) {
+// Each way of going to another folder still gets there (each asks about the folder on a thread
+// first): in the list, Enter on a folder's row, Backspace to its parent, Alt+Left back and
+// Alt+Right forward; the Parent button, "Look in" and the places on the side; then Enter on a
+// file's row takes the file.
+TEST_F(QtFileDialog, EveryWayToAFolderGetsThereAndEnterTakesAFile) {
     qtest::TempDir folder;
     std::filesystem::create_directory(folder.file("sub"));
     const std::string file = folder.write("sub/inner.bin", "abc");
@@ -317,12 +323,32 @@ TEST_F(QtFileDialog, TheListsKeysGoToFoldersAndEnterTakesAFile) {
         arrives(top);
         QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
         arrives(sub);
+        // The Parent button, an entry of "Look in", and a place on the side.
+        auto* parent = d->findChild<QAbstractButton*>("toParentButton");
+        ASSERT_NE(parent, nullptr);
+        parent->click();
+        arrives(top);
+        auto* look = d->findChild<QComboBox*>("lookInCombo");
+        ASSERT_NE(look, nullptr);
+        const QString above = QFileInfo(top).absolutePath();
+        // Its entries, the folders above the one shown, are made as its list shows.
+        look->showPopup();
+        look->hidePopup();
+        const int entry = look->findText(QDir::toNativeSeparators(above));
+        ASSERT_GE(entry, 0);
+        look->setCurrentIndex(entry);
+        emit look->textActivated(look->itemText(entry));
+        arrives(above);
+        QObject* side = d->findChild<QObject*>("sidebar");
+        ASSERT_NE(side, nullptr);
+        QMetaObject::invokeMethod(side, "goToUrl", Q_ARG(QUrl, QUrl::fromLocalFile(sub)));
+        arrives(sub);
         enterOn(QString::fromStdString(file));
     });
     WCHAR buffer[MAX_PATH] = {};
     OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
-    EXPECT_EQ(went, (QStringList{sub, top, sub, top, sub}));
+    EXPECT_EQ(went, (QStringList{sub, top, sub, top, sub, top, QFileInfo(top).absolutePath(), sub}));
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 

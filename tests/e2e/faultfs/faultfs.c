@@ -11,7 +11,7 @@
  *   stall-stat     looking the file up waits until released (SIGUSR1), then the file answers as
  *                  plain: a file system that stops answering for a while
  *   stop-stat      the file is also MOUNTPOINT/folder/file.bin; every lookup answers as plain
- *                  until SIGALRM, then each one but the root's waits until released (SIGUSR1),
+ *                  until SIGALRM, then each one (the root's too) waits until released (SIGUSR1),
  *                  and answers as plain again: a mount that stops answering after it was listed.
  *                  Each lookup answered below the root is written to stderr ("answered PATH"), so
  *                  that a test can wait until a program has listed a name
@@ -89,12 +89,12 @@ static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* 
 {
     (void)fi;
     memset(st, 0, sizeof(*st));
+    if (g_mode == STOP_STAT && atomic_load(&g_stopped) && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
     if (strcmp(path, "/") == 0) {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
         return 0;
     }
-    if (g_mode == STOP_STAT && atomic_load(&g_stopped) && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
     if (g_mode == STOP_STAT && is_file(path)) fprintf(stderr, "answered %s\n", path);
     if (g_mode == STOP_STAT && strcmp(path, g_folder) == 0) {
         fprintf(stderr, "answered %s\n", path);
