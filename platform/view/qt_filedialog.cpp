@@ -14,6 +14,9 @@
 #include <QAbstractItemView>
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
+#include <QTimer>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QPersistentModelIndex>
@@ -157,9 +160,9 @@ public:
         typed_ = new QLineEdit(this);
         typed_->setObjectName(QStringLiteral("typedNameEdit"));
         typed_->setText(qtField_->text());
-        // No completer: Qt's asks its model for the typed path's folders and names, and the model
-        // looks up, on this thread, each one its list does not hold yet (a hung mount held the
-        // window there until it answered).
+        // Not Qt's completer: that asks its model for the typed path's folders and names, and the
+        // model looks up, on this thread, each one its list does not hold yet (a hung mount held
+        // the window there until it answered). Ours offers the names the list already shows.
         delete grid->replaceWidget(qtField_, typed_);
         qtField_->hide();
         // In Qt's field's place in the tab order too: Shift+Tab goes back to the list.
@@ -182,6 +185,7 @@ public:
         if (list_ != nullptr && list_->selectionModel() != nullptr && model_ != nullptr)
             connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { onChosenInList(); });
         guardNavigation();
+        completeFromList();
     }
 
     // The file system left a question of this dialog unanswered.
@@ -292,6 +296,37 @@ private:
                 visited_ << path;
                 at_ = static_cast<int>(visited_.size()) - 1;
             });
+    }
+
+    // Completion of a name in the folder shown, from the names its list holds: the model's own
+    // thread looked them up, and nothing is asked to complete. A path with a folder in it is not
+    // completed.
+    void completeFromList() {
+        if (list_ == nullptr || model_ == nullptr) return;
+        listed_ = new QStringListModel(this);
+        auto* completer = new QCompleter(listed_, this);
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+        typed_->setCompleter(completer);
+        // Once for each turn of the event loop, however many rows came in it.
+        auto* again = new QTimer(this);
+        again->setSingleShot(true);
+        again->setInterval(0);
+        connect(again, &QTimer::timeout, this, [this] {
+            const QModelIndex shown = list_->rootIndex();
+            QStringList names;
+            const int rows = model_->rowCount(shown);
+            for (int row = 0; row < rows; ++row) names << model_->index(row, 0, shown).data().toString();
+            names.sort();
+            if (names != listed_->stringList()) listed_->setStringList(names);
+        });
+        const auto refresh = [again] { again->start(); };
+        connect(model_, &QAbstractItemModel::rowsInserted, again, refresh);
+        connect(model_, &QAbstractItemModel::rowsRemoved, again, refresh);
+        connect(model_, &QAbstractItemModel::modelReset, again, refresh);
+        connect(model_, &QAbstractItemModel::layoutChanged, again, refresh);
+        connect(model_, &QAbstractItemModel::dataChanged, again, refresh);
+        connect(model_, &QFileSystemModel::rootPathChanged, again, refresh);
+        refresh();
     }
 
     // Asks about paths on a thread, then runs then on this one, unless the person went elsewhere
@@ -421,6 +456,7 @@ private:
     PathProbe goProbe_;
     int goings_ = 0;
     QString answeredChoice_;
+    QStringListModel* listed_ = nullptr;
     QStringList visited_;
     int at_ = -1;
 };

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
@@ -349,6 +350,44 @@ TEST_F(QtFileDialog, EveryWayToAFolderGetsThereAndEnterTakesAFile) {
     OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(went, (QStringList{sub, top, sub, top, sub, top, QFileInfo(top).absolutePath(), sub}));
+    EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
+}
+
+// The name field completes a name from those the list shows, and the name completed is taken.
+TEST_F(QtFileDialog, TheNameFieldCompletesTheNamesListed) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("alpha.bin", "abc");
+    folder.write("alpine.txt", "abc");
+    folder.write("beta.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    QStringList offered;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(QString::fromStdString(folder.path()));
+        auto* model = d->findChild<QFileSystemModel*>();
+        auto* field = d->findChild<QLineEdit*>("typedNameEdit");
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->completer(), nullptr);
+        auto* list = d->findChild<QAbstractItemView*>("listView");
+        ASSERT_NE(list, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(list->rootIndex()), 3, 5000);
+        field->setFocus();
+        QTest::keyClicks(field, "alp");
+        QCompleter* completer = field->completer();
+        QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), 5000);
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered << completer->currentCompletion();
+        }
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(offered, (QStringList{"alpha.bin", "alpine.txt"}));
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 
