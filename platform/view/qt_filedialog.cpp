@@ -49,8 +49,8 @@ namespace view::qt {
 namespace {
 
 // Asks the file system about every folder of one or more paths and the names at their ends, on a
-// thread of its own, and says on the window thread when the answers came: the status is not kept, only the
-// news that asking again will not wait. A name on a file system that never answers leaves its
+// thread of its own, and says on the window thread when the answers came: the status is not kept,
+// only the news that asking again will not wait. A name on a file system that never answers leaves its
 // thread waiting (it ends when the call returns, or with the process); a person who goes on typing
 // meanwhile gets a thread for the newest text, a few at most.
 class PathProbe {
@@ -264,12 +264,14 @@ private:
         for (QAbstractItemView* view : {list_, tree_}) {
             if (view == nullptr) continue;
             if (QObject::disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
-                connect(view, &QAbstractItemView::activated, this, [this](const QModelIndex& row) { onActivated(row); });
+                connect(view, &QAbstractItemView::activated, this,
+                        [this](const QModelIndex& row) { onActivated(row); });
             view->installEventFilter(this);
         }
         if (auto* look = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
             if (QObject::disconnect(look, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString))))
-                connect(look, &QComboBox::textActivated, this, [this, look](const QString& text) { onLookIn(look, text); });
+                connect(look, &QComboBox::textActivated, this,
+                        [this, look](const QString& text) { onLookIn(look, text); });
         }
         const auto take = [this](const char* name, const char* slot, void (FileDialog::*go)()) {
             auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name));
@@ -350,7 +352,8 @@ private:
         const QString path = model_->filePath(row);
         const QPersistentModelIndex kept(row);
         const auto enter = [this, kept] {
-            if (kept.isValid()) QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, QModelIndex(kept)));
+            if (kept.isValid())
+                QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, QModelIndex(kept)));
         };
         // A file: Qt's accept, which asks first.
         if (!path.isEmpty() && !model_->isDir(row)) return enter();

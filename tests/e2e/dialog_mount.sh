@@ -133,7 +133,8 @@ enter_row() {
     xdotool key Return 2>/dev/null
 }
 
-# busy_over WINDOW: the pointer over the window shows another cursor than IDLE did there.
+# pointer_over WINDOW: the cursor the pointer shows over the dialog's list, as cursor.py words it.
+# busy_over WINDOW: another cursor than the one taken there (idle) before the dialog went anywhere.
 pointer_over() { xdotool mousemove --window "$1" 300 60 2>/dev/null; /usr/bin/python3 "$here/cursor.py" 2>/dev/null; }
 busy_over() { [ "$(pointer_over "$1")" != "$idle" ]; }
 
