@@ -182,8 +182,13 @@ public:
         // clicked go to both fields here, as Qt would put them into its own.
         list_ = findChild<QAbstractItemView*>(QStringLiteral("listView"));
         model_ = findChild<QFileSystemModel*>();
-        if (list_ != nullptr && list_->selectionModel() != nullptr && model_ != nullptr)
+        // Qt's own answer to a choice in the list looks the names chosen up here (to set its
+        // button): ours asks first.
+        if (list_ != nullptr && list_->selectionModel() != nullptr && model_ != nullptr) {
+            QObject::disconnect(list_->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
+                                SLOT(_q_selectionChanged()));
             connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { onChosenInList(); });
+        }
         guardNavigation();
         completeFromList();
     }
@@ -429,20 +434,35 @@ private:
         if (acceptWhenAnswered_) accept();
     }
 
-    // The files (not folders) chosen in the list, by name, as Qt writes several into its field.
+    // The files (not folders) chosen in the list, by name, as Qt writes several into its field: in
+    // ours at once, in Qt's once the file system has answered for them, as for a typed name (Qt
+    // looks each one up there, and a name listed before its mount stopped answering would hold
+    // the window). Folders alone chosen: Qt's button says so once they answered, if still chosen.
     void onChosenInList() {
         if (applyingTyped_) return;
-        QStringList names;
-        for (const QModelIndex& row : list_->selectionModel()->selectedRows())
-            if (!model_->isDir(row)) names << row.data().toString();
-        if (names.isEmpty()) return;
+        QStringList names, files, chosen;
+        for (const QModelIndex& row : list_->selectionModel()->selectedRows()) {
+            chosen << model_->filePath(row);
+            if (model_->isDir(row)) continue;
+            names << row.data().toString();
+            files << chosen.last();
+        }
+        if (chosen.isEmpty()) return;
+        if (names.isEmpty()) {
+            probe_.ask(chosen, this, [this, chosen] {
+                QStringList now;
+                for (const QModelIndex& row : list_->selectionModel()->selectedRows()) now << model_->filePath(row);
+                if (isVisible() && now == chosen) QMetaObject::invokeMethod(this, "_q_updateOkButton");
+            });
+            return;
+        }
         QString text = names.first();
         if (names.size() > 1) text = QLatin1Char('"') + names.join(QLatin1String("\" \"")) + QLatin1Char('"');
         {
             const QSignalBlocker quiet(typed_);
             typed_->setText(text);
         }
-        qtField_->setText(text);
+        probe_.ask(files, this, [this, text] { onAnswered(text); });
     }
 
     bool folderMustExist_;

@@ -4,8 +4,8 @@
 # program close at a close request (hang-stat). Where the file system answers after a while
 # (stall-stat), the typed path is then taken and the file analysed, as its saved report shows.
 # Then going into a folder by the dialog's list (Enter on its row) on a mount that has stopped
-# answering since the dialog listed it (stop-stat): the windows answer a ping meanwhile, the
-# dialog shows it waits and closes at a close request; and where the mount answers again, the
+# answering since the dialog listed it (stop-stat): the windows answer a ping meanwhile, also once
+# a file listed there is chosen, the dialog shows it waits and closes at a close request; and where the mount answers again, the
 # dialog goes into the folder and the file chosen there is analysed.
 # Needs FUSE (/dev/fuse and the right to mount), Xvfb and xdotool; skipped (77) without them.
 # Usage: dialog_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
@@ -165,6 +165,10 @@ if check "faultfs mounts (stop-stat)" mount_stop 1; then
             check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
             check "and the main window too" ping "$main"
             check "the Open dialog shows it waits (the busy pointer)" wait_until 50 busy_over "$dialog"
+            # The next row, the file listed beside the folder, chosen meanwhile: its name is asked
+            # about too.
+            xdotool key Down 2>/dev/null
+            check "choosing the listed file meanwhile, the Open dialog answers a ping" ping "$dialog"
             import -window root "$artifacts/dialog-stopped-folder.png" 2>/dev/null || true
             check "the Open dialog stays" shown '^Open$'
             close "$dialog"
