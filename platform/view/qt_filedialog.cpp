@@ -12,6 +12,15 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QCompleter>
+#include <QStringListModel>
+#include <QTimer>
+#include <QCursor>
+#include <QKeyEvent>
+#include <QPersistentModelIndex>
+#include <QUrl>
 #include <QItemSelectionModel>
 #include <QGridLayout>
 #include <QLabel>
@@ -39,55 +48,56 @@ namespace view::qt {
 
 namespace {
 
-// Asks the file system about every folder of a typed path and the name at its end, on a thread of
-// its own, and says on the window thread when the answers came: the status is not kept, only the
-// news that asking again will not wait. A name on a file system that never answers leaves its
+// Asks the file system about every folder of one or more paths and the names at their ends, on a
+// thread of its own, and says on the window thread when the answers came: the status is not kept,
+// only the news that asking again will not wait. A name on a file system that never answers leaves its
 // thread waiting (it ends when the call returns, or with the process); a person who goes on typing
 // meanwhile gets a thread for the newest text, a few at most.
 class PathProbe {
 public:
-    using Answered = std::function<void(const QString& path)>;
+    using Answered = std::function<void()>;
 
     // Some question has had no answer yet.
     bool waiting() const { return running_->load() > 0; }
 
-    void ask(const QString& path, QObject* context, Answered answered) {
+    void ask(const QStringList& paths, QObject* context, Answered answered) {
         if (running_->load() >= kMostWaiting) {
-            pending_ = path;
+            pending_ = paths;
             havePending_ = true;
             context_ = context;
             answered_ = std::move(answered);
             return;
         }
-        start(path, context, std::move(answered));
+        start(paths, context, std::move(answered));
     }
 
 private:
     static constexpr int kMostWaiting = 4;
 
-    void start(const QString& path, QObject* context, Answered answered) {
-        const QByteArray bytes = QFile::encodeName(path);
+    void start(const QStringList& paths, QObject* context, Answered answered) {
+        std::vector<QByteArray> bytes;
+        for (const QString& path : paths) bytes.push_back(QFile::encodeName(path));
         QPointer<QObject> guard(context);
         auto running = running_;
         running->fetch_add(1);
         try {
-            startThread(bytes, path, guard, std::move(answered), running);
+            startThread(std::move(bytes), guard, std::move(answered), running);
         } catch (...) {
             // No thread to ask on: the name stays ours, and the dialog cannot take it.
             running->fetch_sub(1);
         }
     }
 
-    void startThread(const QByteArray& bytes, const QString& path, const QPointer<QObject>& guard, Answered answered,
+    void startThread(std::vector<QByteArray> bytes, const QPointer<QObject>& guard, Answered answered,
                      const std::shared_ptr<std::atomic<int>>& running) {
-        std::thread([bytes, path, guard, answered = std::move(answered), running, this] {
-            askFileSystem(bytes);
+        std::thread([bytes = std::move(bytes), guard, answered = std::move(answered), running, this] {
+            for (const QByteArray& path : bytes) askFileSystem(path);
             running->fetch_sub(1);
             QMetaObject::invokeMethod(
                 qApp,
-                [guard, path, answered, this] {
+                [guard, answered, this] {
                     if (guard == nullptr) return;
-                    answered(path);
+                    answered();
                     if (havePending_ && running_->load() < kMostWaiting) {
                         havePending_ = false;
                         start(pending_, context_, std::move(answered_));
@@ -107,10 +117,22 @@ private:
 
     // Counted by the threads, which may outlive the dialog and this probe.
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
-    QString pending_;
+    QStringList pending_;
     bool havePending_ = false;
     QObject* context_ = nullptr;
     Answered answered_;
+};
+
+// Takes a signal that only the old string form of connect reaches (a private class's) to a function.
+class UrlRelay final : public QObject {
+    Q_OBJECT
+public:
+    UrlRelay(QObject* parent, std::function<void(const QUrl&)> to) : QObject(parent), to_(std::move(to)) {}
+public slots:
+    void take(const QUrl& url) { to_(url); }
+
+private:
+    std::function<void(const QUrl&)> to_;
 };
 
 // A QFileDialog that never waits on the file system on the window thread for a name a person
@@ -119,6 +141,11 @@ private:
 // would hang there. So the person types into a field of ours in the place of Qt's; the name goes
 // to Qt's own field only once the file system has answered for it off the window thread, and an
 // accept waits for that. Names that Qt puts into its field (a click in the list) show in ours.
+// Going to another folder (the list, "Look in", Back, Forward, Parent, the places on the side) asks
+// about the folder on a thread first, and only then lets Qt go there: Qt's dialog and model look
+// the folder up on this thread as they go. Meanwhile the pointer shows the dialog is busy, the name
+// field says which folder it waits for, and the dialog answers, cancels and closes as ever. An
+// accept likewise asks about the chosen name first, which Qt then looks up here.
 // It also keeps itself open, with a warning, while the typed name's folder does not exist: Qt
 // checks that much for an existing file only, and a save dialog needs it for a new name.
 class FileDialog final : public QFileDialog {
@@ -133,11 +160,13 @@ public:
         typed_ = new QLineEdit(this);
         typed_->setObjectName(QStringLiteral("typedNameEdit"));
         typed_->setText(qtField_->text());
-        // No completer: Qt's asks its model for the typed path's folders and names, and the model
-        // looks up, on this thread, each one its list does not hold yet (a hung mount held the
-        // window there until it answered).
+        // Not Qt's completer: that asks its model for the typed path's folders and names, and the
+        // model looks up, on this thread, each one its list does not hold yet (a hung mount held
+        // the window there until it answered). Ours offers the names the list already shows.
         delete grid->replaceWidget(qtField_, typed_);
         qtField_->hide();
+        // In Qt's field's place in the tab order too: Shift+Tab goes back to the list.
+        QWidget::setTabOrder(qtField_, typed_);
         // Where Qt gives its field the focus (as the dialog shows), ours takes it.
         qtField_->setFocusProxy(typed_);
         if (auto* label = findChild<QLabel*>(QStringLiteral("fileNameLabel"))) label->setBuddy(typed_);
@@ -153,12 +182,19 @@ public:
         // clicked go to both fields here, as Qt would put them into its own.
         list_ = findChild<QAbstractItemView*>(QStringLiteral("listView"));
         model_ = findChild<QFileSystemModel*>();
-        if (list_ != nullptr && list_->selectionModel() != nullptr && model_ != nullptr)
+        // Qt's own answer to a choice in the list looks the names chosen up here (to set its
+        // button): ours asks first.
+        if (list_ != nullptr && list_->selectionModel() != nullptr && model_ != nullptr) {
+            QObject::disconnect(list_->selectionModel(), SIGNAL(selectionChanged(QItemSelection, QItemSelection)), this,
+                                SLOT(_q_selectionChanged()));
             connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { onChosenInList(); });
+        }
+        guardNavigation();
+        completeFromList();
     }
 
     // The file system left a question of this dialog unanswered.
-    bool waitedOn() const { return probe_.waiting(); }
+    bool waitedOn() const { return probe_.waiting() || goProbe_.waiting(); }
 
     void accept() override {
         if (typed_ != nullptr && typed_->text() != qtField_->text()) {
@@ -168,6 +204,16 @@ public:
         }
         acceptWhenAnswered_ = false;
         const QStringList files = selectedFiles();
+        // Qt looks the chosen name up (is it there, is it a folder to go into): once it answered.
+        if (!files.isEmpty() && files.first() != answeredChoice_) {
+            const QString choice = files.first();
+            goThen({choice}, [this, choice] {
+                answeredChoice_ = choice;
+                accept();
+            });
+            return;
+        }
+        answeredChoice_.clear();
         if (folderMustExist_ && !files.isEmpty()) {
             const QFileInfo info(files.first());
             if (!info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
@@ -181,12 +227,184 @@ public:
     }
 
 protected:
+    // The keys by which Qt's list goes to another folder: Enter on a folder, Backspace, Alt+arrows.
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || (watched != list_ && watched != tree_))
+            return QFileDialog::eventFilter(watched, event);
+        auto* view = static_cast<QAbstractItemView*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier &&
+            view->currentIndex().isValid()) {
+            onActivated(view->currentIndex());
+            return true;
+        }
+        if ((key->key() == Qt::Key_Backspace && mods == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Up && mods == Qt::AltModifier)) {
+            goToParent();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Back) &&
+            (mods == Qt::AltModifier || key->key() == Qt::Key_Back)) {
+            goBack();
+            return true;
+        }
+        if (key->key() == Qt::Key_Right && mods == Qt::AltModifier) {
+            goForward();
+            return true;
+        }
+        return QFileDialog::eventFilter(watched, event);
+    }
+
     void showEvent(QShowEvent* event) override {
         QFileDialog::showEvent(event);
         if (typed_ != nullptr) typed_->setFocus(Qt::OtherFocusReason);
     }
 
 private:
+    // Takes over the signals by which Qt's own widgets go to another folder; one Qt no longer sends
+    // to the slot named stays Qt's.
+    void guardNavigation() {
+        tree_ = findChild<QAbstractItemView*>(QStringLiteral("treeView"));
+        for (QAbstractItemView* view : {list_, tree_}) {
+            if (view == nullptr) continue;
+            if (QObject::disconnect(view, SIGNAL(activated(QModelIndex)), this, SLOT(_q_enterDirectory(QModelIndex))))
+                connect(view, &QAbstractItemView::activated, this,
+                        [this](const QModelIndex& row) { onActivated(row); });
+            view->installEventFilter(this);
+        }
+        if (auto* look = findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+            if (QObject::disconnect(look, SIGNAL(textActivated(QString)), this, SLOT(_q_goToDirectory(QString))))
+                connect(look, &QComboBox::textActivated, this,
+                        [this, look](const QString& text) { onLookIn(look, text); });
+        }
+        const auto take = [this](const char* name, const char* slot, void (FileDialog::*go)()) {
+            auto* button = findChild<QAbstractButton*>(QString::fromLatin1(name));
+            if (button != nullptr && QObject::disconnect(button, SIGNAL(clicked()), this, slot))
+                connect(button, &QAbstractButton::clicked, this, go);
+        };
+        take("backButton", SLOT(_q_navigateBackward()), &FileDialog::goBack);
+        take("forwardButton", SLOT(_q_navigateForward()), &FileDialog::goForward);
+        take("toParentButton", SLOT(_q_navigateToParent()), &FileDialog::goToParent);
+        if (QObject* side = findChild<QObject*>(QStringLiteral("sidebar"))) {
+            if (QObject::disconnect(side, SIGNAL(goToUrl(QUrl)), this, SLOT(_q_goToUrl(QUrl)))) {
+                auto* relay = new UrlRelay(this, [this](const QUrl& url) { onPlace(url); });
+                connect(side, SIGNAL(goToUrl(QUrl)), relay, SLOT(take(QUrl)));
+            }
+        }
+        // The folders Qt's Back and Forward go to, kept as Qt keeps them: a folder gone to anew
+        // drops those after the one shown.
+        visited_ = {directory().absolutePath()};
+        at_ = 0;
+        if (model_ != nullptr)
+            connect(model_, &QFileSystemModel::rootPathChanged, this, [this](const QString& path) {
+                if (at_ >= 0 && at_ < visited_.size() && visited_[at_] == path) return;
+                visited_ = visited_.mid(0, at_ + 1);
+                visited_ << path;
+                at_ = static_cast<int>(visited_.size()) - 1;
+            });
+    }
+
+    // Completion of a name in the folder shown, from the names its list holds: the model's own
+    // thread looked them up, and nothing is asked to complete. A path with a folder in it is not
+    // completed.
+    void completeFromList() {
+        if (list_ == nullptr || model_ == nullptr) return;
+        listed_ = new QStringListModel(this);
+        auto* completer = new QCompleter(listed_, this);
+        completer->setCaseSensitivity(Qt::CaseSensitive);
+        typed_->setCompleter(completer);
+        // Once for each turn of the event loop, however many rows came in it.
+        auto* again = new QTimer(this);
+        again->setSingleShot(true);
+        again->setInterval(0);
+        connect(again, &QTimer::timeout, this, [this] {
+            const QModelIndex shown = list_->rootIndex();
+            QStringList names;
+            const int rows = model_->rowCount(shown);
+            for (int row = 0; row < rows; ++row) names << model_->index(row, 0, shown).data().toString();
+            names.sort();
+            if (names != listed_->stringList()) listed_->setStringList(names);
+        });
+        const auto refresh = [again] { again->start(); };
+        connect(model_, &QAbstractItemModel::rowsInserted, again, refresh);
+        connect(model_, &QAbstractItemModel::rowsRemoved, again, refresh);
+        connect(model_, &QAbstractItemModel::modelReset, again, refresh);
+        connect(model_, &QAbstractItemModel::layoutChanged, again, refresh);
+        connect(model_, &QAbstractItemModel::dataChanged, again, refresh);
+        connect(model_, &QFileSystemModel::rootPathChanged, again, refresh);
+        refresh();
+    }
+
+    // Asks about paths on a thread, then runs then on this one, unless the person went elsewhere
+    // meanwhile or the dialog has ended. The pointer and the name field show what it waits for.
+    void goThen(const QStringList& paths, std::function<void()> then) {
+        const int mine = ++goings_;
+        setCursor(Qt::BusyCursor);
+        if (typed_ != nullptr && !paths.isEmpty())
+            typed_->setPlaceholderText(tr("Waiting for %1 ...").arg(QDir::toNativeSeparators(paths.first())));
+        goProbe_.ask(paths, this, [this, mine, then = std::move(then)] {
+            if (mine != goings_ || !isVisible()) return;
+            unsetCursor();
+            if (typed_ != nullptr) typed_->setPlaceholderText(QString());
+            then();
+        });
+    }
+
+    // A row of the list chosen (double click, Enter): a folder is gone into, a file taken.
+    void onActivated(const QModelIndex& row) {
+        if (model_ == nullptr || row.model() != model_) return;
+        const QString path = model_->filePath(row);
+        const QPersistentModelIndex kept(row);
+        const auto enter = [this, kept] {
+            if (kept.isValid())
+                QMetaObject::invokeMethod(this, "_q_enterDirectory", Q_ARG(QModelIndex, QModelIndex(kept)));
+        };
+        // A file: Qt's accept, which asks first.
+        if (!path.isEmpty() && !model_->isDir(row)) return enter();
+        goThen({path}, enter);
+    }
+
+    // An entry of "Look in" chosen: Qt goes to the folder of the entry now current, which its
+    // model holds as a URL (the role after Qt::UserRole), else to the text as a path.
+    void onLookIn(QComboBox* look, const QString& text) {
+        const auto go = [this, text] { QMetaObject::invokeMethod(this, "_q_goToDirectory", Q_ARG(QString, text)); };
+        const QUrl url = look->itemData(look->currentIndex(), Qt::UserRole + 1).toUrl();
+        QString path = url.isLocalFile() ? url.toLocalFile() : QDir::fromNativeSeparators(text);
+        if (path.isEmpty() || !QDir::isAbsolutePath(path)) return go();  // the computer's own entry, no folder
+        goThen({path}, go);
+    }
+
+    void onPlace(const QUrl& url) {
+        const auto go = [this, url] { QMetaObject::invokeMethod(this, "_q_goToUrl", Q_ARG(QUrl, url)); };
+        if (!url.isLocalFile() || url.toLocalFile().isEmpty()) return go();
+        goThen({url.toLocalFile()}, go);
+    }
+
+    void goBack() {
+        // Where the folders Qt keeps differ from these (a folder Qt went to before this dialog
+        // watched), all of them are asked about.
+        const QStringList to = at_ > 0 ? QStringList{visited_[at_ - 1]} : visited_;
+        goThen(to, [this] {
+            if (at_ > 0) --at_;
+            QMetaObject::invokeMethod(this, "_q_navigateBackward");
+        });
+    }
+
+    void goForward() {
+        const QStringList to = at_ + 1 < visited_.size() ? QStringList{visited_[at_ + 1]} : visited_;
+        goThen(to, [this] {
+            if (at_ + 1 < visited_.size()) ++at_;
+            QMetaObject::invokeMethod(this, "_q_navigateForward");
+        });
+    }
+
+    void goToParent() {
+        const QString here = directory().absolutePath();
+        goThen({QDir::cleanPath(here + QStringLiteral("/.."))},
+               [this] { QMetaObject::invokeMethod(this, "_q_navigateToParent"); });
+    }
+
     // The full path Qt makes of a typed name: from the folder shown, with ~ for the home folder.
     QString fullPathOf(const QString& text) const {
         QString path = text;
@@ -201,7 +419,7 @@ private:
             qtField_->setText(text);
             return;
         }
-        probe_.ask(fullPathOf(text), this, [this, text](const QString&) { onAnswered(text); });
+        probe_.ask({fullPathOf(text)}, this, [this, text] { onAnswered(text); });
     }
 
     // The file system answered for text: Qt may have it now, if it is still what the field holds.
@@ -216,20 +434,35 @@ private:
         if (acceptWhenAnswered_) accept();
     }
 
-    // The files (not folders) chosen in the list, by name, as Qt writes several into its field.
+    // The files (not folders) chosen in the list, by name, as Qt writes several into its field: in
+    // ours at once, in Qt's once the file system has answered for them, as for a typed name (Qt
+    // looks each one up there, and a name listed before its mount stopped answering would hold
+    // the window). Folders alone chosen: Qt's button says so once they answered, if still chosen.
     void onChosenInList() {
         if (applyingTyped_) return;
-        QStringList names;
-        for (const QModelIndex& row : list_->selectionModel()->selectedRows())
-            if (!model_->isDir(row)) names << row.data().toString();
-        if (names.isEmpty()) return;
+        QStringList names, files, chosen;
+        for (const QModelIndex& row : list_->selectionModel()->selectedRows()) {
+            chosen << model_->filePath(row);
+            if (model_->isDir(row)) continue;
+            names << row.data().toString();
+            files << chosen.last();
+        }
+        if (chosen.isEmpty()) return;
+        if (names.isEmpty()) {
+            probe_.ask(chosen, this, [this, chosen] {
+                QStringList now;
+                for (const QModelIndex& row : list_->selectionModel()->selectedRows()) now << model_->filePath(row);
+                if (isVisible() && now == chosen) QMetaObject::invokeMethod(this, "_q_updateOkButton");
+            });
+            return;
+        }
         QString text = names.first();
         if (names.size() > 1) text = QLatin1Char('"') + names.join(QLatin1String("\" \"")) + QLatin1Char('"');
         {
             const QSignalBlocker quiet(typed_);
             typed_->setText(text);
         }
-        qtField_->setText(text);
+        probe_.ask(files, this, [this, text] { onAnswered(text); });
     }
 
     bool folderMustExist_;
@@ -239,7 +472,16 @@ private:
     bool applyingTyped_ = false;
     QAbstractItemView* list_ = nullptr;
     QFileSystemModel* model_ = nullptr;
+    QAbstractItemView* tree_ = nullptr;
     PathProbe probe_;
+    // Questions before Qt goes to a folder or takes a choice, the newest of them, and the choice
+    // the file system has just answered for.
+    PathProbe goProbe_;
+    int goings_ = 0;
+    QString answeredChoice_;
+    QStringListModel* listed_ = nullptr;
+    QStringList visited_;
+    int at_ = -1;
 };
 
 }  // namespace
@@ -382,3 +624,5 @@ bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstr
 }
 
 }  // namespace view::qt
+
+#include "qt_filedialog.moc"

@@ -3,6 +3,10 @@
 # leave the program's windows answering the window manager's ping, and the dialog and then the
 # program close at a close request (hang-stat). Where the file system answers after a while
 # (stall-stat), the typed path is then taken and the file analysed, as its saved report shows.
+# Then going into a folder by the dialog's list (Enter on its row) on a mount that has stopped
+# answering since the dialog listed it (stop-stat): the windows answer a ping meanwhile, also once
+# a file listed there is chosen, the dialog shows it waits and closes at a close request; and where the mount answers again, the
+# dialog goes into the folder and the file chosen there is analysed.
 # Needs FUSE (/dev/fuse and the right to mount), Xvfb and xdotool; skipped (77) without them.
 # Usage: dialog_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
 set -uo pipefail
@@ -99,6 +103,101 @@ if check "faultfs mounts (stall-stat)" mount_fs stall-stat; then
             expected=$(md5sum "$mnt/file.bin" | cut -d' ' -f1)
             check "the file was analysed: its report has its MD5" grep -qx "MD5: $expected" "$report"
             cp "$report" "$artifacts/dialog-mount-report.txt" 2>/dev/null || true
+        fi
+        close "$main"
+        check "the program ends with code 0 at a close request" ends_with_0
+    fi
+fi
+unmount_faultfs
+
+# ---- going into a folder by the dialog's list ----
+
+# answered NAME: the file system has answered a lookup of NAME (a path below its root), as the
+# dialog's model asks when it lists the name.
+answered() { grep -qx "answered $1" "$fslog"; }
+
+# into_list DIALOG: the keyboard in the dialog's list, from the name field, which has it as the
+# dialog shows.
+into_list() {
+    wait_until 150 has_focus "$1" && ready "$1"
+    xdotool key shift+Tab 2>/dev/null
+    ready "$1"
+}
+
+# enter_row DIALOG [NAME]: Enter on a row of the list, the one NAME begins (typed into the list,
+# which chooses the first row that begins so), or the first row without NAME; once the dialog
+# has handled the keys before Enter.
+enter_row() {
+    if [ -n "${2:-}" ]; then xdotool type --delay 10 "$2" 2>/dev/null; else xdotool key Home 2>/dev/null; fi
+    ready "$1"
+    xdotool key Return 2>/dev/null
+}
+
+# pointer_over WINDOW: the cursor the pointer shows over the dialog's list, as cursor.py words it.
+# busy_over WINDOW: another cursor than the one taken there (idle) before the dialog went anywhere.
+pointer_over() { xdotool mousemove --window "$1" 300 60 2>/dev/null; /usr/bin/python3 "$here/cursor.py" 2>/dev/null; }
+busy_over() { [ "$(pointer_over "$1")" != "$idle" ]; }
+
+# stopped_folder: the Open dialog, in the stop-stat mount, Enter on its folder's row once the
+# mount has stopped answering; sets dialog (empty when it did not open) and idle.
+stopped_folder() {
+    dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+    check "Ctrl+O opens the Open dialog" test -n "$dialog" || return 1
+    into_list "$dialog"
+    idle=$(pointer_over "$dialog")
+    enter_row "$dialog" stop-stat
+    check "the mount's folder is listed in the dialog" wait_until 100 answered /folder
+    ready "$dialog"
+    kill -ALRM "$fs"
+    enter_row "$dialog"
+}
+
+mount_stop() {
+    fslog="$artifacts/dialog-mount-stop-$1.log"
+    rm -f "$fslog"
+    mount_faultfs "$faultfs" "$work/stop-stat" "$fslog" stop-stat
+}
+
+# 3. Going into the folder while the mount does not answer: the windows answer, the dialog closes.
+if check "faultfs mounts (stop-stat)" mount_stop 1; then
+    if check "the main dialog appears" start_program; then
+        if stopped_folder; then
+            check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
+            check "and the main window too" ping "$main"
+            check "the Open dialog shows it waits (the busy pointer)" wait_until 50 busy_over "$dialog"
+            # The next row, the file listed beside the folder, chosen meanwhile: its name is asked
+            # about too.
+            xdotool key Down 2>/dev/null
+            check "choosing the listed file meanwhile, the Open dialog answers a ping" ping "$dialog"
+            import -window root "$artifacts/dialog-stopped-folder.png" 2>/dev/null || true
+            check "the Open dialog stays" shown '^Open$'
+            close "$dialog"
+            check "the Open dialog closes at a close request" window_gone "$dialog"
+            check "then the main window answers a ping" ping "$main"
+        fi
+        close "$main"
+        check "the program ends with code 0 at a close request" ends_with_0
+    fi
+fi
+unmount_faultfs
+
+# 4. The mount answers again: the dialog goes into the folder, and the file chosen there is analysed.
+if check "faultfs mounts (stop-stat)" mount_stop 2; then
+    if check "the main dialog appears" start_program; then
+        if stopped_folder; then
+            check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
+            kill -USR1 "$fs"
+            check "once the mount answers, the dialog lists the folder's file" wait_until 100 answered /folder/file.bin
+            enter_row "$dialog"
+            check "Enter on the file takes it and closes the Open dialog" window_gone "$dialog"
+            check "the file's results show" results_shown "$main" 300
+            report="$work/report-folder.txt"
+            save=$(open_dialog ctrl+s '^Save As$') || save=""
+            check "Ctrl+S opens the Save As dialog" test -n "$save"
+            [ -n "$save" ] && type_into "$save" "$report"
+            wait_until 100 test -s "$report"
+            expected=$(md5sum "$mnt/folder/file.bin" | cut -d' ' -f1)
+            check "the folder's file was analysed: its report has its MD5" grep -qx "MD5: $expected" "$report"
         fi
         close "$main"
         check "the program ends with code 0 at a close request" ends_with_0

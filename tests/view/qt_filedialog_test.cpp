@@ -1,7 +1,13 @@
 // The open and save dialogs as Qt shows them: their filters, modes and proposed name, the
 // choice that comes back through GetOpenFileNameW / GetSaveFileNameW, and the owner held meanwhile.
 #include <QFileDialog>
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -9,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "files.h"
@@ -154,9 +161,14 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
     whenModalRuns([&] {
         QFileDialog* d = openFileDialog();
         ASSERT_NE(d, nullptr);
-        // The warning is a modal box of its own: answer it from inside its loop.
-        QTimer::singleShot(0, qApp, [&, d] {
+        // The warning is a modal box of its own, once the file system has answered for the name
+        // (on a thread): answer it from inside its loop, or give up after 5 s.
+        auto* poll = new QTimer(d);
+        auto waited = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, d, [&, d, poll, waited] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr && ++*waited < 500) return;
+            poll->stop();
             warned = box != nullptr;
             if (box != nullptr) box->accept();
             QTimer::singleShot(0, qApp, [&, d] {
@@ -164,6 +176,7 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
                 d->reject();
             });
         });
+        poll->start(10);
         typeAndAccept(d, QString::fromStdString(folder.path() + "/missing/report.txt"));
     });
     WCHAR buffer[MAX_PATH] = L"quintarrow.txt";
@@ -264,6 +277,117 @@ TEST_F(QtFileDialog, AFileClickedInTheListIsNamedAndTaken) {
     OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
     ASSERT_TRUE(GetOpenFileNameW(&ofn));
     EXPECT_EQ(named, "clicked.bin");
+    EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
+}
+
+// Each way of going to another folder still gets there (each asks about the folder on a thread
+// first): in the list, Enter on a folder's row, Backspace to its parent, Alt+Left back and
+// Alt+Right forward; the Parent button, "Look in" and the places on the side; then Enter on a
+// file's row takes the file.
+TEST_F(QtFileDialog, EveryWayToAFolderGetsThereAndEnterTakesAFile) {
+    qtest::TempDir folder;
+    std::filesystem::create_directory(folder.file("sub"));
+    const std::string file = folder.write("sub/inner.bin", "abc");
+    const QString top = QString::fromStdString(folder.path());
+    const QString sub = QString::fromStdString(folder.file("sub"));
+    HWND main = createDialog(IDD_MAIN);
+    QStringList went;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(top);
+        auto* model = d->findChild<QFileSystemModel*>();
+        ASSERT_NE(model, nullptr);
+        QAbstractItemView* view = nullptr;
+        for (auto* v : d->findChildren<QAbstractItemView*>())
+            if (v->isVisible() && (v->objectName() == "listView" || v->objectName() == "treeView")) view = v;
+        ASSERT_NE(view, nullptr);
+        // Enter on the row of path, once the list shows it.
+        const auto enterOn = [&](const QString& path) {
+            QModelIndex row;
+            QTRY_VERIFY_WITH_TIMEOUT((row = model->index(path)).isValid() && view->visualRect(row).isValid(), 5000);
+            view->setFocus();
+            view->setCurrentIndex(row);
+            QTest::keyClick(view, Qt::Key_Return);
+        };
+        const auto arrives = [&](const QString& path) {
+            QTRY_COMPARE_WITH_TIMEOUT(d->directory().absolutePath(), path, 5000);
+            went << d->directory().absolutePath();
+        };
+        enterOn(sub);
+        arrives(sub);
+        QTest::keyClick(view, Qt::Key_Backspace);
+        arrives(top);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        arrives(sub);
+        QTest::keyClick(view, Qt::Key_Left, Qt::AltModifier);
+        arrives(top);
+        QTest::keyClick(view, Qt::Key_Right, Qt::AltModifier);
+        arrives(sub);
+        // The Parent button, an entry of "Look in", and a place on the side.
+        auto* parent = d->findChild<QAbstractButton*>("toParentButton");
+        ASSERT_NE(parent, nullptr);
+        parent->click();
+        arrives(top);
+        auto* look = d->findChild<QComboBox*>("lookInCombo");
+        ASSERT_NE(look, nullptr);
+        const QString above = QFileInfo(top).absolutePath();
+        // Its entries, the folders above the one shown, are made as its list shows.
+        look->showPopup();
+        look->hidePopup();
+        const int entry = look->findText(QDir::toNativeSeparators(above));
+        ASSERT_GE(entry, 0);
+        look->setCurrentIndex(entry);
+        emit look->textActivated(look->itemText(entry));
+        arrives(above);
+        QObject* side = d->findChild<QObject*>("sidebar");
+        ASSERT_NE(side, nullptr);
+        QMetaObject::invokeMethod(side, "goToUrl", Q_ARG(QUrl, QUrl::fromLocalFile(sub)));
+        arrives(sub);
+        enterOn(QString::fromStdString(file));
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(went, (QStringList{sub, top, sub, top, sub, top, QFileInfo(top).absolutePath(), sub}));
+    EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
+}
+
+// The name field completes a name from those the list shows, and the name completed is taken.
+TEST_F(QtFileDialog, TheNameFieldCompletesTheNamesListed) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("alpha.bin", "abc");
+    folder.write("alpine.txt", "abc");
+    folder.write("beta.bin", "abc");
+    HWND main = createDialog(IDD_MAIN);
+    QStringList offered;
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        d->setDirectory(QString::fromStdString(folder.path()));
+        auto* model = d->findChild<QFileSystemModel*>();
+        auto* field = d->findChild<QLineEdit*>("typedNameEdit");
+        ASSERT_NE(model, nullptr);
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->completer(), nullptr);
+        auto* list = d->findChild<QAbstractItemView*>("listView");
+        ASSERT_NE(list, nullptr);
+        QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(list->rootIndex()), 3, 5000);
+        field->setFocus();
+        QTest::keyClicks(field, "alp");
+        QCompleter* completer = field->completer();
+        QTRY_VERIFY_WITH_TIMEOUT(completer->popup()->isVisible(), 5000);
+        for (int row = 0; row < completer->completionCount(); ++row) {
+            completer->setCurrentRow(row);
+            offered << completer->currentCompletion();
+        }
+        QTest::keyClick(completer->popup(), Qt::Key_Down);
+        QTest::keyClick(completer->popup(), Qt::Key_Return);
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    EXPECT_EQ(offered, (QStringList{"alpha.bin", "alpine.txt"}));
     EXPECT_EQ(std::wstring(buffer), std::filesystem::path(file).wstring());
 }
 

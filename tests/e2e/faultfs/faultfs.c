@@ -10,6 +10,11 @@
  *   hang-stat      looking the file up or asking its status waits likewise
  *   stall-stat     looking the file up waits until released (SIGUSR1), then the file answers as
  *                  plain: a file system that stops answering for a while
+ *   stop-stat      the file is also MOUNTPOINT/folder/file.bin; every lookup answers as plain
+ *                  until SIGALRM, then each one (the root's too) waits until released (SIGUSR1),
+ *                  and answers as plain again: a mount that stops answering after it was listed.
+ *                  Each lookup answered below the root is written to stderr ("answered PATH"), so
+ *                  that a test can wait until a program has listed a name
  *   fail-open N    opening the file fails with errno N
  *   fail-stat N    looking the file up fails with errno N
  *   eio-after N    a read gives the bytes before offset N, and a read from N on fails with EIO
@@ -31,13 +36,27 @@
 #include <time.h>
 #include <unistd.h>
 
-enum mode { PLAIN, HANG_OPEN, HANG_STAT, STALL_STAT, FAIL_OPEN, FAIL_STAT, EIO_AFTER, SHORT_READS, ZERO_SIZE };
+enum mode { PLAIN, HANG_OPEN, HANG_STAT, STALL_STAT, STOP_STAT, FAIL_OPEN, FAIL_STAT, EIO_AFTER, SHORT_READS, ZERO_SIZE };
 
 static enum mode g_mode = PLAIN;
 static long long g_value = 0;
 static long long g_size = 1 << 20;
 static atomic_int g_released = 0;
+static atomic_int g_stopped = 0;
 static const char g_name[] = "/file.bin";
+static const char g_folder[] = "/folder";
+static const char g_inner[] = "/folder/file.bin";
+
+static void on_stop(int signal_number)
+{
+    (void)signal_number;
+    atomic_store(&g_stopped, 1);
+}
+
+static int is_file(const char* path)
+{
+    return strcmp(path, g_name) == 0 || (g_mode == STOP_STAT && strcmp(path, g_inner) == 0);
+}
 
 static void on_release(int signal_number)
 {
@@ -70,12 +89,21 @@ static int fs_getattr(const char* path, struct stat* st, struct fuse_file_info* 
 {
     (void)fi;
     memset(st, 0, sizeof(*st));
+    if (g_mode == STOP_STAT && atomic_load(&g_stopped) && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
     if (strcmp(path, "/") == 0) {
         st->st_mode = S_IFDIR | 0755;
         st->st_nlink = 2;
         return 0;
     }
-    if (strcmp(path, g_name) != 0) return -ENOENT;
+    if (g_mode == STOP_STAT && is_file(path)) fprintf(stderr, "answered %s\n", path);
+    if (g_mode == STOP_STAT && strcmp(path, g_folder) == 0) {
+        fprintf(stderr, "answered %s\n", path);
+        st->st_mode = S_IFDIR | 0755;
+        st->st_nlink = 2;
+        st->st_mtime = st->st_atime = st->st_ctime = 1700000000;
+        return 0;
+    }
+    if (!is_file(path)) return -ENOENT;
     if (g_mode == HANG_STAT) return hang();
     if (g_mode == STALL_STAT && hang() != 0 && !atomic_load(&g_released)) return -EINTR;
     if (g_mode == FAIL_STAT) return -(int)g_value;
@@ -92,16 +120,18 @@ static int fs_readdir(const char* path, void* buffer, fuse_fill_dir_t fill, off_
     (void)offset;
     (void)fi;
     (void)flags;
-    if (strcmp(path, "/") != 0) return -ENOENT;
+    const int root = strcmp(path, "/") == 0;
+    if (!root && !(g_mode == STOP_STAT && strcmp(path, g_folder) == 0)) return -ENOENT;
     fill(buffer, ".", NULL, 0, 0);
     fill(buffer, "..", NULL, 0, 0);
     fill(buffer, g_name + 1, NULL, 0, 0);
+    if (root && g_mode == STOP_STAT) fill(buffer, g_folder + 1, NULL, 0, 0);
     return 0;
 }
 
 static int fs_open(const char* path, struct fuse_file_info* fi)
 {
-    if (strcmp(path, g_name) != 0) return -ENOENT;
+    if (!is_file(path)) return -ENOENT;
     if ((fi->flags & O_ACCMODE) != O_RDONLY) return -EROFS;
     if (g_mode == HANG_OPEN) return hang();
     if (g_mode == FAIL_OPEN) return -(int)g_value;
@@ -153,7 +183,7 @@ static int parse_mode(const char* name, int* needs_value)
         int needs_value;
     } modes[] = {
         {"plain", PLAIN, 0},        {"hang-open", HANG_OPEN, 0},     {"hang-stat", HANG_STAT, 0},
-        {"stall-stat", STALL_STAT, 0},
+        {"stall-stat", STALL_STAT, 0},    {"stop-stat", STOP_STAT, 0},
         {"fail-open", FAIL_OPEN, 1}, {"fail-stat", FAIL_STAT, 1},     {"eio-after", EIO_AFTER, 1},
         {"short-reads", SHORT_READS, 1}, {"zero-size", ZERO_SIZE, 0},
     };
@@ -185,6 +215,8 @@ int main(int argc, char** argv)
     sigaction(SIGUSR1, &release, NULL);
     release.sa_handler = on_interrupt;
     sigaction(SIGUSR2, &release, NULL);
+    release.sa_handler = on_stop;
+    sigaction(SIGALRM, &release, NULL);
 
     /* fuse_main's arguments: the program, the foreground flag, the extra options, the mount point. */
     char** fuse_argv = calloc((size_t)(argc - next + 4), sizeof(char*));
