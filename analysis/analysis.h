@@ -124,3 +124,4 @@ BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSeco
 // The size of each read of a pass, for tests; the pass streams the file through a ring of a few
 // such pieces, or of the file's size when it is smaller. 0 restores the default.
 void SetPassPieceSize(DWORD bytes);
+DWORD GetPassPieceSize(void);

@@ -76,6 +76,11 @@ void SetPassPieceSize(DWORD bytes)
     g_pieceSize = bytes != 0 ? bytes : DEFAULT_PIECE_SIZE;
 }
 
+DWORD GetPassPieceSize(void)
+{
+    return g_pieceSize;
+}
+
 static void FreePass(ANALYSIS_PASS* pass)
 {
     HANDLE handles[3] = {pass->finished, pass->workersEnded, pass->roomFreed};
@@ -172,6 +177,13 @@ static DWORD OpenForReading(ANALYSIS_PASS* pass)
     pass->ring = (BYTE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)ringSize);
     if (pass->ring == NULL)
         return LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+    // What the file was as it was opened: a later read of it (the verification's) tells by this
+    // and the size whether it is still the file the results are of.
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(pass->path, GetFileExInfoStandard, &data))
+            pass->outcome.written = data.ftLastWriteTime;
+    }
     pass->length.store((ULONGLONG)size.QuadPart);
     pass->opened.store(TRUE);
     return 0;

@@ -16,6 +16,8 @@ typedef struct tagPASS_OUTCOME {
                                                     // until a read gave none, whatever the size
                                                     // said (a file that grew or shrank meanwhile,
                                                     // a pseudo-file that says it is empty)
+    FILETIME written;                               // the file's last-write time as it was
+                                                    // opened (0 when it could not be taken)
     DWORD readError;                                // 0, or why the file could not be opened,
                                                     // sized or read (the pass then failed)
     DWORD status[DATA_ANALYSER_COUNT];              // 0, or the error that stopped that analyser

@@ -389,6 +389,10 @@ void AnalyseSelectedFile(HWND dialog)
         ReportPassFailure(dialog, outcome->readError);
     } else {
         ShowPassResults(dialog, outcome);
+        // The fields now show this file: it is the analysed one, as the pass found it.
+        memcpy(g_analysedPath, g_selectedPath, sizeof(g_analysedPath));
+        g_analysedSize = outcome->bytesRead;
+        g_analysedWritten = outcome->written;
         SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FINISHED, 0);
     }
     ReleasePass(pass);
