@@ -54,7 +54,8 @@ static HICON g_differIcon;
 #define VDIGEST_FAILED 3   // the read could not give it (the file changed, or could not be read)
 static int g_vdigestState[VDIGEST_COUNT];
 static BYTE g_vdigestValue[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
-static BOOL g_vreadRunning;
+static BOOL g_vreadRunning;                 // this file's read runs
+static int g_vreadsOut;                      // reads not back yet, of this file or earlier ones
 static BOOL g_vreadChanged;
 static BOOL g_vreadFailed;
 
@@ -902,6 +903,7 @@ static void StartVerificationReadIfWanted(HWND dialog, const VERDICT_SET* set)
                     g_vdigestState[i] = VDIGEST_READING;
             }
             g_vreadRunning = TRUE;
+            g_vreadsOut++;
             return;
         }
         HeapFree(GetProcessHeap(), 0, job);
@@ -931,6 +933,7 @@ static void TakeVerificationRead(VREAD_JOB* job)
 {
     int i;
 
+    g_vreadsOut--;
     if (job->generation == g_generation && g_vreadRunning) {
         g_vreadRunning = FALSE;
         for (i = 0; i < VDIGEST_COUNT; i++) {
@@ -1112,5 +1115,5 @@ BOOL VerifySumsPending(void)
 
 BOOL VerifyReadPending(void)
 {
-    return g_vreadRunning;
+    return g_vreadsOut > 0;
 }
