@@ -54,7 +54,7 @@ static HICON g_differIcon;
 #define VDIGEST_FAILED 3   // the read could not give it (the file changed, or could not be read)
 static int g_vdigestState[VDIGEST_COUNT];
 static BYTE g_vdigestValue[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
-static BOOL g_vreadRunning;                 // this file's read runs
+static VREAD_JOB* g_vread;                   // this file's read, until it is back
 static int g_vreadsOut;                      // reads not back yet, of this file or earlier ones
 static BOOL g_vreadChanged;
 static BOOL g_vreadFailed;
@@ -873,16 +873,26 @@ static void AppendVdigestNotes(WCHAR* text, const VERDICT_SET* set)
         AppendPhrase(text, L"the file could not be read again");
 }
 
-// Once the lists and the clipboard have said what they expect, one read of the file computes the
-// verification-only digests that the verdicts wait for.
+// One read of the file computes the verification-only digests that the verdicts wait for. It
+// starts once one is wanted, and takes what the lists ask until they are all read (or have had as
+// long as a listing may take): the digests they name come in the same read.
 static void StartVerificationReadIfWanted(HWND dialog, const VERDICT_SET* set)
 {
     VREAD_JOB* job;
     BOOL any = FALSE;
     int i;
 
-    if (g_passRunning || g_vreadRunning || VerifySumsPending() || g_analysedPath[0] == L'\0')
+    if (g_passRunning || g_analysedPath[0] == L'\0')
         return;
+    if (g_vread != NULL) {
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED && AskVerificationRead(g_vread, i))
+                g_vdigestState[i] = VDIGEST_READING;
+        }
+        if (!VerifySumsPending())
+            SetEvent(g_vread->listsRead);
+        return;
+    }
     for (i = 0; i < VDIGEST_COUNT; i++)
         any = any || (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED);
     if (!any)
@@ -895,14 +905,18 @@ static void StartVerificationReadIfWanted(HWND dialog, const VERDICT_SET* set)
         wcscat_s(job->path, MAX_PATH, g_analysedPath);
         job->size = g_analysedSize;
         job->written = g_analysedWritten;
-        for (i = 0; i < VDIGEST_COUNT; i++)
-            job->wanted[i] = set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED;
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED)
+                job->asked = job->asked | (1L << i);
+        }
         if (StartVerificationRead(job)) {
             for (i = 0; i < VDIGEST_COUNT; i++) {
-                if (job->wanted[i])
+                if ((job->asked & (1L << i)) != 0)
                     g_vdigestState[i] = VDIGEST_READING;
             }
-            g_vreadRunning = TRUE;
+            if (!VerifySumsPending())
+                SetEvent(job->listsRead);
+            g_vread = job;
             g_vreadsOut++;
             return;
         }
@@ -922,7 +936,11 @@ static void ForgetVdigests(void)
 {
     memset(g_vdigestState, 0, sizeof(g_vdigestState));
     memset(g_vdigestValue, 0, sizeof(g_vdigestValue));
-    g_vreadRunning = FALSE;
+    // The last file's read stops at once rather than waiting for its lists; it is given back when
+    // its answer comes.
+    if (g_vread != NULL)
+        SetEvent(g_vread->listsRead);
+    g_vread = NULL;
     g_vreadChanged = FALSE;
     g_vreadFailed = FALSE;
     SetVerificationReadGeneration(g_generation);
@@ -934,8 +952,8 @@ static void TakeVerificationRead(VREAD_JOB* job)
     int i;
 
     g_vreadsOut--;
-    if (job->generation == g_generation && g_vreadRunning) {
-        g_vreadRunning = FALSE;
+    if (job == g_vread && job->generation == g_generation) {
+        g_vread = NULL;
         for (i = 0; i < VDIGEST_COUNT; i++) {
             if (!job->wanted[i] || g_vdigestState[i] != VDIGEST_READING)
                 continue;
@@ -949,7 +967,7 @@ static void TakeVerificationRead(VREAD_JOB* job)
         g_vreadChanged = g_vreadChanged || job->changed;
         g_vreadFailed = g_vreadFailed || job->error != 0 || job->cancelled;
     }
-    HeapFree(GetProcessHeap(), 0, job);
+    FreeVerificationRead(job);
 }
 
 // Compares every expected digest with the fields and shows the outcome.

@@ -42,6 +42,22 @@ static void ReadAndDigest(VREAD_JOB* job)
     BYTE* piece;
     int i;
 
+    // The lists still being read may ask for more: what is asked is taken once they are in, or
+    // once they have had as long as a listing may take.
+    if (job->listsRead != NULL)
+        WaitForSingleObject(job->listsRead, VREAD_WAIT_MS);
+    for (;;) {
+        LONG asked = job->asked;
+        if (InterlockedCompareExchange(&job->asked, asked | VREAD_TAKEN, asked) == asked) {
+            for (i = 0; i < VDIGEST_COUNT; i++)
+                job->wanted[i] = (asked & (1L << i)) != 0;
+            break;
+        }
+    }
+    if (!IsCurrent(job)) {
+        job->cancelled = TRUE;
+        return;
+    }
     if (!IsAsAnalysed(job)) {
         job->changed = TRUE;
         return;
@@ -103,16 +119,41 @@ static DWORD WINAPI ReadForVerification(LPVOID parameter)
 
     ReadAndDigest(job);
     if (!PostMessageW(job->dialog, WM_VERIFY_SUMS_READ, (WPARAM)job->generation, (LPARAM)job))
-        HeapFree(GetProcessHeap(), 0, job);
+        FreeVerificationRead(job);
     return 0;
 }
 
 BOOL StartVerificationRead(VREAD_JOB* job)
 {
-    HANDLE thread = CreateThread(NULL, 0, ReadForVerification, job, 0, NULL);
+    HANDLE thread;
 
-    if (thread == NULL)
+    job->listsRead = CreateEventW(NULL, TRUE, FALSE, NULL);
+    if (job->listsRead == NULL)
         return FALSE;
+    thread = CreateThread(NULL, 0, ReadForVerification, job, 0, NULL);
+    if (thread == NULL) {
+        CloseHandle(job->listsRead);
+        job->listsRead = NULL;
+        return FALSE;
+    }
     CloseHandle(thread);
     return TRUE;
+}
+
+BOOL AskVerificationRead(VREAD_JOB* job, int index)
+{
+    for (;;) {
+        LONG asked = job->asked;
+        if ((asked & VREAD_TAKEN) != 0)
+            return FALSE;
+        if (InterlockedCompareExchange(&job->asked, asked | (1L << index), asked) == asked)
+            return TRUE;
+    }
+}
+
+void FreeVerificationRead(VREAD_JOB* job)
+{
+    if (job->listsRead != NULL)
+        CloseHandle(job->listsRead);
+    HeapFree(GetProcessHeap(), 0, job);
 }

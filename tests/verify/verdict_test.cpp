@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
@@ -485,6 +486,38 @@ TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
         EXPECT_EQ(marks(), "------");
         EXPECT_EQ(line(), L"the file changed since it was analysed");
     }
+}
+
+// What every list asks comes in one read, which waits for the lists; a list that does not answer
+// holds it no longer than a listing may take.
+TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
+    const std::string own = dir.write("data.bin", "abc");
+    setWritten(dir.write("b2sums.txt", kBlake2b512 + "  data.bin\n"), 30);
+    setWritten(dir.write("SHA3SUMS", kSha3_256 + "  data.bin\n"), 20);
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    for (int i = 0; i < 2; ++i)
+        platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [opens] { ++*opens; });
+    qtest::settleVerification();
+    EXPECT_EQ(line(), L"BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS");
+    EXPECT_EQ(opens->load(), 1);
+    platform::testing::clearFaults();
+
+    const std::string hung = dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
+    setWritten(hung, 10);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    platform::testing::onNextCall(("CreateFileW:" + hung).c_str(), [released] { released.wait(); });
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS"; }))
+        << qtest::narrow(line());
+    EXPECT_TRUE(VerifySumsPending());
+    release->set_value();
+    qtest::settleVerification();
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS; BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS");
 }
 
 // A new pass drops what a verification read of the file before it still hands over: the read
