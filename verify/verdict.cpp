@@ -33,6 +33,12 @@
 #define SLOT_LARGE 3      // over the size limit: not read
 
 static LONG g_generation;
+static LONG g_issued;                        // the last pass number given out: each is used once
+// The listing started with the pass, for the file it analyses: it says which verification-only
+// digests the lists' names ask of the pass, and is this pass's listing once the pass has ended.
+static LONG g_earlyGeneration;
+static LIST_FINDING* g_earlyFinding;
+static BOOL g_earlyPending;
 static LIST_FINDING* g_finding;              // this pass's listing, once done
 static LIST_READING* g_lists[LIST_READ_MAX]; // its lists, as they arrive
 static int g_slotState[LIST_READ_MAX];
@@ -100,7 +106,7 @@ static void ForgetInFlight(const WCHAR* path)
 
 // The analysed file's folder (separator included) and own name, as the system splits its path:
 // on Linux only "/" separates folders, and a "\" is part of a name.
-static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
+static BOOL SplitPathOf(const WCHAR* path, WCHAR* folder, WCHAR* name)
 {
     WCHAR full[MAX_PATH];
     WCHAR* part = NULL;
@@ -109,14 +115,19 @@ static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
     memset(full, 0, sizeof(full));
     memset(folder, 0, MAX_PATH * sizeof(WCHAR));
     memset(name, 0, MAX_PATH * sizeof(WCHAR));
-    if (g_analysedPath[0] == L'\0')
+    if (path[0] == L'\0')
         return FALSE;
-    length = GetFullPathNameW(g_analysedPath, MAX_PATH, full, &part);
+    length = GetFullPathNameW(path, MAX_PATH, full, &part);
     if (length == 0 || length >= MAX_PATH || part == NULL || *part == L'\0')
         return FALSE;
     memcpy(folder, full, (size_t)(part - full) * sizeof(WCHAR));
     wcscat_s(name, MAX_PATH, part);
     return TRUE;
+}
+
+static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
+{
+    return SplitPathOf(g_analysedPath, folder, name);
 }
 
 static BOOL ToUtf8(const WCHAR* text, int length, char* out, int capacity, size_t* outLength)
@@ -1033,12 +1044,101 @@ static void ShowVerdict(HWND dialog)
     StartVerificationReadIfWanted(dialog, &set);
 }
 
+// ---- The listing that starts with the pass
+
+// The verification-only digests that the lists' names give (b2sums.txt, SHA3SUMS): the pass
+// computes them as it reads the file.
+static LONG VdigestsNamedBy(const LIST_FINDING* finding)
+{
+    static const char* const sha3[] = {"SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512"};
+    LONG mask = 0;
+    int i, k;
+
+    for (i = 0; i < finding->count; i++) {
+        const VDIGEST* vdigest = VdigestOfAlgorithm(finding->lists[i].kind.algorithm);
+        if (finding->lists[i].large)
+            continue;
+        if (vdigest != NULL)
+            mask |= 1L << (vdigest - g_vdigests);
+        for (k = 0; k < 4 && finding->lists[i].kind.algorithm == VERIFY_ALG_SHA3; k++) {
+            vdigest = FindVdigestByTag(sha3[k], strlen(sha3[k]));
+            if (vdigest != NULL)
+                mask |= 1L << (vdigest - g_vdigests);
+        }
+    }
+    return mask;
+}
+
+static void DropEarlyFinding(void)
+{
+    if (g_earlyFinding != NULL)
+        HeapFree(GetProcessHeap(), 0, g_earlyFinding);
+    g_earlyFinding = NULL;
+    g_earlyPending = FALSE;  // its answer, when it comes, is of no pass
+}
+
+// Lists the folder of the file the pass is to analyse, as the pass starts.
+static void StartEarlyFinding(HWND dialog)
+{
+    WCHAR folder[MAX_PATH];
+    WCHAR name[MAX_PATH];
+    LIST_FINDING* finding;
+
+    DropEarlyFinding();
+    g_earlyGeneration = ++g_issued;
+    if (!SplitPathOf(g_selectedPath, folder, name) || IsInFlight(folder))
+        return;
+    finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
+    if (finding == NULL)
+        return;
+    finding->post = VERIFY_POST_FOUND;
+    finding->generation = g_earlyGeneration;
+    finding->dialog = dialog;
+    wcscat_s(finding->folder, MAX_PATH, folder);
+    wcscat_s(finding->name, MAX_PATH, name);
+    if (!RememberInFlight(folder)) {
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    if (!StartListFinding(finding)) {
+        ForgetInFlight(folder);
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    g_earlyPending = TRUE;
+    ExpectPassVdigests();
+}
+
+// The finished pass's file: its listing is the one started with the pass, when there was one.
+static void TakeEarlyFinding(HWND dialog)
+{
+    int i;
+
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        const BYTE* value = GetAnalysedVdigest(i);
+        if (value != NULL) {
+            memcpy(g_vdigestValue[i], value, g_vdigests[i].digestBytes);
+            g_vdigestState[i] = VDIGEST_DONE;
+        }
+    }
+    if (g_earlyFinding != NULL) {
+        g_finding = g_earlyFinding;
+        g_earlyFinding = NULL;
+        StartReadings(dialog);
+    } else if (g_earlyPending) {
+        g_earlyPending = FALSE;
+        g_findingPending = TRUE;  // its answer is this pass's listing
+    } else {
+        StartFinding(dialog);
+    }
+}
+
 // ---- The entry points
 
 void VerifyBeforePass(HWND dialog)
 {
-    (void)dialog;
     g_passRunning = TRUE;
+    StartEarlyFinding(dialog);
 }
 
 void VerifyAfterPass(HWND dialog, int outcome)
@@ -1046,12 +1146,18 @@ void VerifyAfterPass(HWND dialog, int outcome)
     g_passRunning = FALSE;
     if (outcome == PASS_ENDED_CANCELLED) {
         // The fields are as they were, and so is what they are compared with.
+        DropEarlyFinding();
         ShowVerdict(dialog);
         return;
     }
     // A new file, or none: whatever was expected of the last one goes, and what its workers still
     // hand over is for a file the fields no longer show.
-    g_generation++;
+    if (outcome == PASS_ENDED_FINISHED) {
+        g_generation = g_earlyGeneration;
+    } else {
+        DropEarlyFinding();
+        g_generation = ++g_issued;
+    }
     ForgetVdigests();
     FreeLists();
     g_clipboardCount = 0;
@@ -1066,7 +1172,7 @@ void VerifyAfterPass(HWND dialog, int outcome)
         return;
     }
     ReadClipboardDigest(dialog);
-    StartFinding(dialog);
+    TakeEarlyFinding(dialog);
     ShowVerdict(dialog);
 }
 
@@ -1093,6 +1199,13 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
     if (*post == VERIFY_POST_FOUND) {
         LIST_FINDING* finding = (LIST_FINDING*)lParam;
         ForgetInFlight(finding->folder);
+        if (g_passRunning && g_earlyPending && (LONG)wParam == g_earlyGeneration) {
+            // The listing that started with the pass: its names say what the pass is to compute.
+            g_earlyPending = FALSE;
+            g_earlyFinding = finding;
+            DecidePassVdigests(VdigestsNamedBy(finding));
+            return;
+        }
         if ((LONG)wParam != g_generation || !g_findingPending) {
             WCHAR folder[MAX_PATH];
             memcpy(folder, finding->folder, sizeof(folder));

@@ -402,10 +402,11 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
         const wchar_t* line;
         bool readsAgain;
     } cases[] = {
+        // A list's name is known as the pass starts: the pass computes what it names.
         {"Arch's b2sums.txt", "b2sums.txt", kBlake2b512 + "  data.bin\n", "", "------",
-         L"BLAKE2b-512 matches b2sums.txt", true},
+         L"BLAKE2b-512 matches b2sums.txt", false},
         {"a wrong digest in b2sums.txt", "b2sums.txt", wrong512 + "  data.bin\n", "", "------",
-         L"BLAKE2b-512 differs from b2sums.txt", true},
+         L"BLAKE2b-512 differs from b2sums.txt", false},
         {"an untagged BLAKE2b-512 line in a list whose name names nothing", "checksums.txt",
          kBlake2b512 + "  data.bin\n", "", "------", L"BLAKE2b-512 matches checksums.txt", true},
         {"the same line with a wrong digest", "checksums.txt", wrong512 + "  data.bin\n", "", "------",
@@ -413,9 +414,9 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
         {"a guessed 64-digit line that is the SHA3-256", "checksums.txt", kSha3_256 + "  data.bin\n", "", "------",
          L"SHA3-256 matches checksums.txt", true},
         {"a SHA-3 list: the length says which", "SHA3SUMS", kSha3_256 + "  data.bin\n", "", "------",
-         L"SHA3-256 matches SHA3SUMS", true},
+         L"SHA3-256 matches SHA3SUMS", false},
         {"a wrong digest in a SHA-3 list", "SHA3SUMS", kOther256 + "  data.bin\n", "", "------",
-         L"SHA3-256 differs from SHA3SUMS", true},
+         L"SHA3-256 differs from SHA3SUMS", false},
         {"a tagged wrong digest", "CHECKSUMS", "SHA3-256 (data.bin) = " + kOther256 + "\n", "", "------",
          L"SHA3-256 differs from CHECKSUMS", true},
         {"a header-named wrong digest", "CHECKSUMS", "# BLAKE2B HASH\n" + wrong512 + "  data.bin\n", "", "------",
@@ -455,7 +456,7 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
 // pass (before that read, or while it runs) gives no verdict from it, and the line says so.
 TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
     const std::string own = dir.write("data.bin", "abc");
-    dir.write("b2sums.txt", kBlake2b512 + "  data.bin\n");
+    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n");
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
     platform::testing::scriptFileChoice(qtest::wide(own));
@@ -465,7 +466,7 @@ TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
     EXPECT_TRUE(VerifyReadPending());
     release->set_value();
     qtest::settleVerification();
-    EXPECT_EQ(line(), L"BLAKE2b-512 matches b2sums.txt");
+    EXPECT_EQ(line(), L"BLAKE2b-512 matches CHECKSUMS");
 
     for (const bool whileRead : {false, true}) {
         SCOPED_TRACE(whileRead ? "changed while it is read" : "changed before it is read");
@@ -492,15 +493,15 @@ TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
 // holds it no longer than a listing may take.
 TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
     const std::string own = dir.write("data.bin", "abc");
-    setWritten(dir.write("b2sums.txt", kBlake2b512 + "  data.bin\n"), 30);
-    setWritten(dir.write("SHA3SUMS", kSha3_256 + "  data.bin\n"), 20);
+    setWritten(dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n"), 30);
+    setWritten(dir.write("checksums.txt", "SHA3-256 (data.bin) = " + kSha3_256 + "\n"), 20);
     auto opens = std::make_shared<std::atomic<int>>(0);
     platform::testing::scriptFileChoice(qtest::wide(own));
     RunAnalysisPass(dialog);
     for (int i = 0; i < 2; ++i)
         platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [opens] { ++*opens; });
     qtest::settleVerification();
-    EXPECT_EQ(line(), L"BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS");
+    EXPECT_EQ(line(), L"BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt");
     EXPECT_EQ(opens->load(), 1);
     platform::testing::clearFaults();
 
@@ -511,13 +512,13 @@ TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
     platform::testing::onNextCall(("CreateFileW:" + hung).c_str(), [released] { released.wait(); });
     platform::testing::scriptFileChoice(qtest::wide(own));
     RunAnalysisPass(dialog);
-    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS"; }))
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt"; }))
         << qtest::narrow(line());
     EXPECT_TRUE(VerifySumsPending());
     release->set_value();
     qtest::settleVerification();
     EXPECT_EQ(marks(), "---v--");
-    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS; BLAKE2b-512 matches b2sums.txt; SHA3-256 matches SHA3SUMS");
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS; BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt");
 }
 
 // A new pass drops what a verification read of the file before it still hands over: the read
@@ -525,7 +526,7 @@ TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
 TEST_F(Verdict, ANewPassDropsAnEarlierVerificationRead) {
     const std::string own = dir.write("data.bin", "abc");
     const std::string other = dir.write("other.bin", "xyz");
-    dir.write("b2sums.txt", kBlake2b512 + "  data.bin\n" + kBlake2b512 + "  other.bin\n");
+    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\nBLAKE2b (other.bin) = " + kBlake2b512 + "\n");
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
     platform::testing::scriptFileChoice(qtest::wide(own));
@@ -536,13 +537,13 @@ TEST_F(Verdict, ANewPassDropsAnEarlierVerificationRead) {
     // The other file's digest is not the one in the list: its own read says it differs.
     platform::testing::scriptFileChoice(qtest::wide(other));
     RunAnalysisPass(dialog);
-    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 differs from b2sums.txt"; }))
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 differs from CHECKSUMS"; }))
         << qtest::narrow(line());
     EXPECT_TRUE(VerifyReadPending());  // the first file's read, still held
 
     release->set_value();
     ASSERT_TRUE(verifyUntil([] { return !VerifyReadPending(); }));
-    EXPECT_EQ(line(), L"BLAKE2b-512 differs from b2sums.txt");
+    EXPECT_EQ(line(), L"BLAKE2b-512 differs from CHECKSUMS");
     EXPECT_EQ(marks(), "------");
 }
 
@@ -610,8 +611,9 @@ TEST_F(Verdict, SignaturesAreNoListsAndAClearSignedListIsReadForItsText) {
     }
 }
 
-// The window never waits on the listing: the pass ends while the folder's listing is held, and
-// the verdict comes when it is done.
+// The window never waits on the listing: the pass, which starts it, waits for it no longer than
+// the listing's bound, and ends while the listing is held. (What the held listing then gives
+// depends on whether it was held past its bound.) A listing that answers gives its verdict.
 TEST_F(Verdict, ThePassNeverWaitsOnTheListing) {
     const std::string own = dir.write("data.bin", "abc");
     dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
@@ -625,6 +627,10 @@ TEST_F(Verdict, ThePassNeverWaitsOnTheListing) {
     EXPECT_TRUE(VerifySumsPending());
     EXPECT_EQ(line(), L"");
     release->set_value();
+    qtest::settleVerification();
+
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
     qtest::settleVerification();
     EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
 }
