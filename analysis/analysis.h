@@ -124,3 +124,13 @@ BOOL FormatProgressText(ULONGLONG done, ULONGLONG length, ULONGLONG bytesPerSeco
 // The size of each read of a pass, for tests; the pass streams the file through a ring of a few
 // such pieces, or of the file's size when it is smaller. 0 restores the default.
 void SetPassPieceSize(DWORD bytes);
+DWORD GetPassPieceSize(void);
+
+// What the verification asks of the Select command's pass, on the window thread: while
+// WM_PASS_STARTING is handled, that it will decide which verification-only digests (of
+// g_vdigests, a bit each) the pass computes; then the decision, as soon as the lists beside the
+// file are known (before the pass has started, or while it runs). Too late a decision asks nothing.
+void ExpectPassVdigests(void);
+void DecidePassVdigests(LONG mask);
+// A verification-only digest that the last finished pass computed (its bytes), or NULL.
+const BYTE* GetAnalysedVdigest(int index);

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include "analysis/vdigests.h"
+
 // The file is read in pieces of this size; each worker takes one piece at a time, and a piece
 // leaves the ring only once every worker is done with it.
 #define DEFAULT_PIECE_SIZE (8u << 20)
@@ -63,29 +65,41 @@ struct tagANALYSIS_PASS {
     std::atomic<ULONGLONG> bytesRead;   // bytes read so far, after every read: the progress
     std::atomic<BOOL> readEnded;
     std::atomic<BOOL> cancelled;
-    PASS_WORKER workers[DATA_ANALYSER_COUNT];
+    PASS_WORKER workers[PASS_WORKERS];
+    // What the verification-only worker is to compute: decided by the caller while the pass runs
+    // (DecidePassVdigests), or at its start; the worker waits for it at most PASS_DECIDE_WAIT_MS.
+    HANDLE vdigestsDecided;             // manual-reset
+    std::atomic<LONG> vdigestMask;
     // Each part is written by its one thread before that thread ends: the reader's before
     // readEnded is set, a worker's status and text before it counts itself out.
     PASS_OUTCOME outcome;
 };
 
-#define PASS_THREADS (DATA_ANALYSER_COUNT + 1)
+#define PASS_THREADS (PASS_WORKERS + 1)
+// As long as a listing of a folder may take.
+#define PASS_DECIDE_WAIT_MS 800
+#define PASS_VDIGESTS_TAKEN ((LONG)0x40000000)
 
 void SetPassPieceSize(DWORD bytes)
 {
     g_pieceSize = bytes != 0 ? bytes : DEFAULT_PIECE_SIZE;
 }
 
+DWORD GetPassPieceSize(void)
+{
+    return g_pieceSize;
+}
+
 static void FreePass(ANALYSIS_PASS* pass)
 {
-    HANDLE handles[3] = {pass->finished, pass->workersEnded, pass->roomFreed};
+    HANDLE handles[4] = {pass->finished, pass->workersEnded, pass->roomFreed, pass->vdigestsDecided};
     int i;
 
-    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+    for (i = 0; i < PASS_WORKERS; i++) {
         if (pass->workers[i].moreData != NULL)
             CloseHandle(pass->workers[i].moreData);
     }
-    for (i = 0; i < 3; i++) {
+    for (i = 0; i < 4; i++) {
         if (handles[i] != NULL)
             CloseHandle(handles[i]);
     }
@@ -106,7 +120,7 @@ static void WakeWorkers(ANALYSIS_PASS* pass)
 {
     int i;
 
-    for (i = 0; i < DATA_ANALYSER_COUNT; i++)
+    for (i = 0; i < PASS_WORKERS; i++)
         SetEvent(pass->workers[i].moreData);
 }
 
@@ -117,7 +131,7 @@ static ULONGLONG LeastConsumed(ANALYSIS_PASS* pass)
     ULONGLONG least = CONSUMED_ALL;
     int i;
 
-    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+    for (i = 0; i < PASS_WORKERS; i++) {
         ULONGLONG consumed = pass->workers[i].consumed.load();
         if (consumed < least)
             least = consumed;
@@ -172,6 +186,13 @@ static DWORD OpenForReading(ANALYSIS_PASS* pass)
     pass->ring = (BYTE*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, (SIZE_T)ringSize);
     if (pass->ring == NULL)
         return LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
+    // What the file was as it was opened: a later read of it (the verification's) tells by this
+    // and the size whether it is still the file the results are of.
+    {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (GetFileAttributesExW(pass->path, GetFileExInfoStandard, &data))
+            pass->outcome.written = data.ftLastWriteTime;
+    }
     pass->length.store((ULONGLONG)size.QuadPart);
     pass->opened.store(TRUE);
     return 0;
@@ -328,12 +349,67 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
     return 0;
 }
 
+// The verification-only worker: once the caller has said which of g_vdigests it wants (or has had
+// as long as a listing may take), takes each piece as the analysers do, through each of them. With
+// nothing wanted it ends at once and holds nothing back.
+static DWORD WINAPI DigestPieces(LPVOID parameter)
+{
+    PASS_WORKER* worker = (PASS_WORKER*)parameter;
+    ANALYSIS_PASS* pass = worker->pass;
+    VDIGEST_STATE states[VDIGEST_COUNT];
+    ULONGLONG taken = 0;
+    BOOL readAll = FALSE;
+    LONG mask;
+    int i;
+
+    WaitForSingleObject(pass->vdigestsDecided, PASS_DECIDE_WAIT_MS);
+    // What is decided later than that comes too late for this pass.
+    mask = pass->vdigestMask.exchange(PASS_VDIGESTS_TAKEN);
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        if ((mask & (1L << i)) != 0)
+            g_vdigests[i].begin(&states[i]);
+    }
+    while (mask != 0 && !pass->cancelled.load()) {
+        BOOL ended = pass->readEnded.load();
+        ULONGLONG filled = pass->filled.load();
+        if (taken < filled) {
+            ULONGLONG toRingEnd = pass->ringSize - taken % pass->ringSize;
+            ULONGLONG step = filled - taken < toRingEnd ? filled - taken : toRingEnd;
+            if (step > pass->pieceSize)
+                step = pass->pieceSize;
+            for (i = 0; i < VDIGEST_COUNT; i++) {
+                if ((mask & (1L << i)) != 0)
+                    g_vdigests[i].step(&states[i], PieceAt(pass, taken), (SIZE_T)step);
+            }
+            taken += step;
+            worker->consumed.store(taken);
+            SetEvent(pass->roomFreed);
+        } else if (ended) {
+            readAll = TRUE;
+            break;
+        } else {
+            WaitForSingleObject(worker->moreData, INFINITE);
+        }
+    }
+    if (readAll && pass->outcome.readError == 0) {
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if ((mask & (1L << i)) != 0 &&
+                g_vdigests[i].finishBytes(&states[i], pass->outcome.vdigests[i], VDIGEST_MAX_BYTES) == 0)
+                pass->outcome.vdigestMask |= 1L << i;
+        }
+    }
+    worker->consumed.store(CONSUMED_ALL);
+    SetEvent(pass->roomFreed);
+    EndThread(pass, TRUE);
+    return 0;
+}
+
 // Stops a pass that could not start all of its threads (the reader, then the workers): those that
 // run see the cancel and end, and the counts drop by those that never started.
 static void AbandonStart(ANALYSIS_PASS* pass, int started)
 {
     LONG threadsMissing = PASS_THREADS - started;
-    LONG workersMissing = started == 0 ? DATA_ANALYSER_COUNT : threadsMissing;
+    LONG workersMissing = started == 0 ? PASS_WORKERS : threadsMissing;
 
     pass->cancelled.store(TRUE);
     WakeWorkers(pass);
@@ -348,6 +424,11 @@ static void AbandonStart(ANALYSIS_PASS* pass, int started)
 }
 
 ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error)
+{
+    return StartPassDecidingLater(path, FALSE, error);
+}
+
+ANALYSIS_PASS* StartPassDecidingLater(const WCHAR* path, BOOL later, DWORD* error)
 {
     ANALYSIS_PASS* pass = new (std::nothrow) ANALYSIS_PASS();
     int i;
@@ -364,7 +445,9 @@ ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error)
     pass->finished = CreateEventW(NULL, TRUE, FALSE, NULL);
     pass->workersEnded = CreateEventW(NULL, TRUE, FALSE, NULL);
     pass->roomFreed = CreateEventW(NULL, FALSE, FALSE, NULL);
-    for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
+    // Nothing to decide: the verification-only worker knows at once that it has nothing to do.
+    pass->vdigestsDecided = CreateEventW(NULL, TRUE, !later, NULL);
+    for (i = 0; i < PASS_WORKERS; i++) {
         pass->workers[i].pass = pass;
         pass->workers[i].row = i;
         pass->workers[i].moreData = CreateEventW(NULL, FALSE, FALSE, NULL);
@@ -372,22 +455,24 @@ ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error)
             break;
     }
     if (pass->finished == NULL || pass->workersEnded == NULL || pass->roomFreed == NULL ||
-        i < DATA_ANALYSER_COUNT) {
+        pass->vdigestsDecided == NULL || i < PASS_WORKERS) {
         *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
         ReleasePass(pass);
         return NULL;
     }
 
     pass->threadsRunning.store(PASS_THREADS);
-    pass->workersRunning.store(DATA_ANALYSER_COUNT);
+    pass->workersRunning.store(PASS_WORKERS);
     pass->references.store(1 + PASS_THREADS);
     // The reader first, so that the first piece is on its way while the workers start.
     for (i = 0; i < PASS_THREADS; i++) {
         HANDLE thread;
         if (i == 0)
             thread = CreateThread(NULL, 0, ReadPieces, pass, 0, NULL);
-        else
+        else if (i - 1 < DATA_ANALYSER_COUNT)
             thread = CreateThread(NULL, 0, AnalysePieces, &pass->workers[i - 1], 0, NULL);
+        else
+            thread = CreateThread(NULL, 0, DigestPieces, &pass->workers[i - 1], 0, NULL);
         if (thread == NULL) {
             *error = LastErrorOr(ERROR_NOT_ENOUGH_MEMORY);
             AbandonStart(pass, i);
@@ -396,6 +481,15 @@ ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error)
         CloseHandle(thread);
     }
     return pass;
+}
+
+BOOL DecidePassVdigests(ANALYSIS_PASS* pass, LONG mask)
+{
+    LONG expected = 0;
+    BOOL taken = pass->vdigestMask.compare_exchange_strong(expected, mask) ? FALSE : expected == PASS_VDIGESTS_TAKEN;
+
+    SetEvent(pass->vdigestsDecided);
+    return !taken;
 }
 
 HANDLE PassFinishedEvent(ANALYSIS_PASS* pass)

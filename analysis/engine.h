@@ -4,9 +4,12 @@
 #pragma once
 
 #include "analysis/analysis.h"
+#include "analysis/vdigests.h"
 
 // The ring holds this many pieces, or the whole file when it is smaller.
 #define PASS_RING_PIECES 8
+// The analysers' workers and the one for the verification-only digests.
+#define PASS_WORKERS (DATA_ANALYSER_COUNT + 1)
 
 typedef struct tagANALYSIS_PASS ANALYSIS_PASS;
 
@@ -16,16 +19,29 @@ typedef struct tagPASS_OUTCOME {
                                                     // until a read gave none, whatever the size
                                                     // said (a file that grew or shrank meanwhile,
                                                     // a pseudo-file that says it is empty)
+    FILETIME written;                               // the file's last-write time as it was
+                                                    // opened (0 when it could not be taken)
     DWORD readError;                                // 0, or why the file could not be opened,
                                                     // sized or read (the pass then failed)
     DWORD status[DATA_ANALYSER_COUNT];              // 0, or the error that stopped that analyser
     WCHAR text[DATA_ANALYSER_COUNT][DIGEST_TEXT_SIZE];  // its text where its status is 0
+    LONG vdigestMask;                               // the verification-only digests computed,
+    BYTE vdigests[VDIGEST_COUNT][VDIGEST_MAX_BYTES]; // a bit each of g_vdigests, and their bytes
 } PASS_OUTCOME;
 
 // Starts the reader and the workers over the file at a path (SetPassPieceSize sets the size of its
 // reads); the reader opens it. NULL, with the error, when it could not start; then nothing of it is
 // left running.
 ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error);
+
+// The same with the verification-only digests decided later, while the pass runs: the pass's
+// worker for them waits for DecidePassVdigests at most as long as a listing may take (the ring
+// filling meanwhile), then takes what is decided. StartPass decides none at once.
+ANALYSIS_PASS* StartPassDecidingLater(const WCHAR* path, BOOL later, DWORD* error);
+
+// Which of g_vdigests the pass is to compute, a bit each; FALSE when it comes too late (the worker
+// has taken its decision: none then).
+BOOL DecidePassVdigests(ANALYSIS_PASS* pass, LONG mask);
 
 // Manual-reset, set once the reader and every worker have ended.
 HANDLE PassFinishedEvent(ANALYSIS_PASS* pass);

@@ -340,6 +340,37 @@ static int WaitForPass(HWND dialog, ANALYSIS_PASS* pass, int* quitCode)
     return outcome;
 }
 
+// The verification's say in the pass: whether it will decide, what it decided before the pass
+// started, the pass while it runs, and what the last finished one computed.
+static BOOL g_vdigestsLater;
+static BOOL g_vdigestsDecidedEarly;
+static LONG g_vdigestsEarly;
+static ANALYSIS_PASS* g_runningPass;
+static LONG g_analysedVdigestMask;
+static BYTE g_analysedVdigests[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
+
+void ExpectPassVdigests(void)
+{
+    g_vdigestsLater = TRUE;
+}
+
+void DecidePassVdigests(LONG mask)
+{
+    if (g_runningPass != NULL) {
+        DecidePassVdigests(g_runningPass, mask);
+        return;
+    }
+    g_vdigestsDecidedEarly = TRUE;
+    g_vdigestsEarly = mask;
+}
+
+const BYTE* GetAnalysedVdigest(int index)
+{
+    if (index < 0 || index >= VDIGEST_COUNT || (g_analysedVdigestMask & (1L << index)) == 0)
+        return NULL;
+    return g_analysedVdigests[index];
+}
+
 void AnalyseSelectedFile(HWND dialog)
 {
     WCHAR previousPath[MAX_PATH];
@@ -357,20 +388,27 @@ void AnalyseSelectedFile(HWND dialog)
     memcpy(previousField, g_haveFieldBeforeChoice ? g_fieldBeforeChoice : g_selectedPath, sizeof(previousField));
     g_haveFieldBeforeChoice = FALSE;
     GetDlgItemTextW(dialog, IDC_PATH, g_selectedPath, MAX_PATH);
+    g_vdigestsLater = FALSE;
+    g_vdigestsDecidedEarly = FALSE;
+    g_vdigestsEarly = 0;
     SendMessageW(dialog, WM_PASS_STARTING, 0, 0);
 
     // The pass opens the file itself, off this thread: a file system that does not answer holds
     // the pass, which may be cancelled, never the window.
-    pass = StartPass(g_selectedPath, &error);
+    pass = StartPassDecidingLater(g_selectedPath, g_vdigestsLater, &error);
     if (pass == NULL) {
         ReportPassFailure(dialog, error);
         return;
     }
+    g_runningPass = pass;
+    if (g_vdigestsDecidedEarly)
+        DecidePassVdigests(pass, g_vdigestsEarly);
 
     EnableWindow(dialog, FALSE);
     previousCursor = SetCursor(LoadCursorW(NULL, IDC_WAIT));
     ending = WaitForPass(dialog, pass, &quitCode);
     SetCursor(previousCursor);
+    g_runningPass = NULL;
 
     if (ending != PASS_FINISHED) {
         CancelPass(pass);
@@ -389,6 +427,12 @@ void AnalyseSelectedFile(HWND dialog)
         ReportPassFailure(dialog, outcome->readError);
     } else {
         ShowPassResults(dialog, outcome);
+        // The fields now show this file: it is the analysed one, as the pass found it.
+        memcpy(g_analysedPath, g_selectedPath, sizeof(g_analysedPath));
+        g_analysedSize = outcome->bytesRead;
+        g_analysedWritten = outcome->written;
+        g_analysedVdigestMask = outcome->vdigestMask;
+        memcpy(g_analysedVdigests, outcome->vdigests, sizeof(g_analysedVdigests));
         SendMessageW(dialog, WM_PASS_ENDED, PASS_ENDED_FINISHED, 0);
     }
     ReleasePass(pass);

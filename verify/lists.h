@@ -14,6 +14,7 @@
 #define VERIFY_POST_FOUND 1
 #define VERIFY_POST_READ 2
 #define VERIFY_POST_SIGNED 3
+#define VERIFY_POST_VREAD 4   // the verification read's job (verify/vread.h)
 
 // At most this many lists are read for one file, each of at most LIST_FILE_MAX bytes.
 #define LIST_READ_MAX 8

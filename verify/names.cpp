@@ -48,31 +48,42 @@ static const NAME_RULE g_nameRules[] = {
 
 typedef struct NAME_SPELLING {
     const WCHAR* text;
-    ALG_ID algorithm;
+    ALG_ID algorithm;    // a shown row's; 0 for a verification-only digest, which the tag names
+    const char* tag;
 } NAME_SPELLING;
 
-// How list names spell the algorithms. A name with a digest that no row computes (b2sums.txt,
-// NAME.sha224) is still a list: its lines are left alone unless they carry a tag of their own.
+// How list names spell the algorithms. A name may give a digest that no row shows (b2sums.txt,
+// NAME.sha224): the verification computes it on its own.
 static const NAME_SPELLING g_algorithmSpellings[] = {
-    {L"md5", CALG_MD5},
-    {L"sha1", CALG_SHA1},
-    {L"sha224", VERIFY_ALG_UNSHOWN},
-    {L"sha256", CALG_SHA_256},
-    {L"sha384", CALG_SHA_384},
-    {L"sha512", CALG_SHA_512},
-    {L"b2", VERIFY_ALG_UNSHOWN},
-    {L"blake2b", VERIFY_ALG_UNSHOWN},
-    {L"blake2s", VERIFY_ALG_UNSHOWN},
-    {L"sha3", VERIFY_ALG_UNSHOWN},
+    {L"md5", CALG_MD5, NULL},
+    {L"sha1", CALG_SHA1, NULL},
+    {L"sha224", 0, "SHA-224"},
+    {L"sha256", CALG_SHA_256, NULL},
+    {L"sha384", CALG_SHA_384, NULL},
+    {L"sha512", CALG_SHA_512, NULL},
+    {L"b2", 0, "BLAKE2b-512"},
+    {L"blake2b", 0, "BLAKE2b-512"},
+    {L"blake2s", 0, "BLAKE2s-256"},
+    {L"sha3", VERIFY_ALG_SHA3, NULL},
 };
 
 static const NAME_SPELLING g_bitSpellings[] = {
-    {L"1", CALG_SHA1},
-    {L"224", VERIFY_ALG_UNSHOWN},
-    {L"256", CALG_SHA_256},
-    {L"384", CALG_SHA_384},
-    {L"512", CALG_SHA_512},
+    {L"1", CALG_SHA1, NULL},
+    {L"224", 0, "SHA-224"},
+    {L"256", CALG_SHA_256, NULL},
+    {L"384", CALG_SHA_384, NULL},
+    {L"512", CALG_SHA_512, NULL},
 };
+
+static ALG_ID AlgorithmOfSpelling(const NAME_SPELLING* spelling)
+{
+    const VDIGEST* vdigest;
+
+    if (spelling->tag == NULL)
+        return spelling->algorithm;
+    vdigest = FindVdigestByTag(spelling->tag, strlen(spelling->tag));
+    return vdigest != NULL ? AlgorithmOfVdigest(vdigest) : VERIFY_ALG_UNSHOWN;
+}
 
 static WCHAR LowerAscii(WCHAR c)
 {
@@ -100,7 +111,7 @@ static BOOL MatchSpelling(const NAME_SPELLING* spellings, size_t count, const WC
 
     for (i = 0; i < count; i++) {
         if (StartsWith(entry, spellings[i].text, &length) && MatchFrom(rest, entry + length, fileName, algorithm)) {
-            *algorithm = spellings[i].algorithm;
+            *algorithm = AlgorithmOfSpelling(&spellings[i]);
             return TRUE;
         }
     }

@@ -56,3 +56,15 @@ const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm)
     }
     return NULL;
 }
+
+ALG_ID AlgorithmOfVdigest(const VDIGEST* vdigest)
+{
+    return (ALG_ID)(VERIFY_ALG_VDIGEST + (ALG_ID)(vdigest - g_vdigests));
+}
+
+const VDIGEST* VdigestOfAlgorithm(ALG_ID algorithm)
+{
+    if (algorithm < VERIFY_ALG_VDIGEST || algorithm >= VERIFY_ALG_VDIGEST + VDIGEST_COUNT)
+        return NULL;
+    return &g_vdigests[algorithm - VERIFY_ALG_VDIGEST];
+}

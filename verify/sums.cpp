@@ -83,11 +83,12 @@ static BOOL IsDigestLength(size_t length)
     return FALSE;
 }
 
-// A tag of tag characters that names some digest: the algorithm when a row computes it,
-// VERIFY_ALG_UNSHOWN when none does.
+// A tag of tag characters that names some digest: the algorithm when a row computes it, a
+// verification-only digest's, else VERIFY_ALG_UNSHOWN.
 static ALG_ID AlgorithmOfAnyTag(const char* tag, size_t length)
 {
     ALG_ID algorithm = AlgorithmOfTag(tag, length);
+    const VDIGEST* vdigest;
     size_t i;
 
     if (algorithm != 0)
@@ -98,7 +99,8 @@ static ALG_ID AlgorithmOfAnyTag(const char* tag, size_t length)
         if (!IsTagChar(tag[i]))
             return 0;
     }
-    return VERIFY_ALG_UNSHOWN;
+    vdigest = FindVdigestByTag(tag, length);
+    return vdigest != NULL ? AlgorithmOfVdigest(vdigest) : VERIFY_ALG_UNSHOWN;
 }
 
 // A CRC-32 of 1 to 8 hexadecimal digits as its four bytes, high first: leading zeros or none,
@@ -149,7 +151,9 @@ static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* 
                           EXPECTED_DIGEST* expected)
 {
     const VERIFY_ROW* row;
+    const VDIGEST* vdigest;
     ALG_ID algorithm = tagged != 0 ? tagged : format->section != 0 ? format->section : format->algorithm;
+    int i;
 
     if (algorithm == VERIFY_ALG_UNSHOWN)
         return FALSE;
@@ -160,10 +164,29 @@ static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* 
         expected->guessed = TRUE;
         return DecodeHex(hex, length, expected->value, &expected->size);
     }
+    if (algorithm == VERIFY_ALG_SHA3) {
+        static const char* const sha3[] = {"SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512"};
+        algorithm = VERIFY_ALG_UNSHOWN;
+        for (i = 0; i < 4; i++) {
+            vdigest = FindVdigestByTag(sha3[i], strlen(sha3[i]));
+            if (vdigest != NULL && (size_t)vdigest->digestBytes * 2 == length)
+                algorithm = AlgorithmOfVdigest(vdigest);
+        }
+        if (algorithm == VERIFY_ALG_UNSHOWN)
+            return FALSE;
+    }
     expected->algorithm = algorithm;
-    if (algorithm == VERIFY_ALG_CRC32)
-        return DecodeCrc(hex, length, expected);
+    vdigest = VdigestOfAlgorithm(algorithm);
+    if (vdigest != NULL) {
+        if ((size_t)vdigest->digestBytes * 2 != length)
+            return FALSE;
+        expected->vdigest = vdigest;
+        return DecodeHex(hex, length, expected->value, &expected->size);
+    }
     row = FindVerifyRowByAlgorithm(algorithm);
+    expected->row = row;
+    if (algorithm == VERIFY_ALG_CRC32)
+        return row != NULL && DecodeCrc(hex, length, expected);
     if (row == NULL || (size_t)row->textLength != length)
         return FALSE;
     return DecodeHex(hex, length, expected->value, &expected->size);
@@ -277,8 +300,8 @@ static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t leng
         return FALSE;
     *tagged = TRUE;
 
-    algorithm = AlgorithmOfTag(line, tagEnd);
-    if (algorithm == 0)
+    algorithm = AlgorithmOfAnyTag(line, tagEnd);
+    if (algorithm == 0 || algorithm == VERIFY_ALG_UNSHOWN)
         return FALSE;
     name = line + nameStart;
     nameLength = j - 1 - nameStart;
@@ -344,7 +367,8 @@ static BOOL ParseSfv(const SUMS_FORMAT* format, const char* line, size_t length,
         return FALSE;
     memset(expected, 0, sizeof(*expected));
     expected->algorithm = VERIFY_ALG_CRC32;
-    return DecodeCrc(line + hexStart, hexEnd - hexStart, expected);
+    expected->row = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
+    return expected->row != NULL && DecodeCrc(line + hexStart, hexEnd - hexStart, expected);
 }
 
 // A digest alone on its line, in the analysed file's own sums file (NAME.sha256).
@@ -732,8 +756,8 @@ static BOOL EqualsIgnoringCase(const char* a, size_t length, const char* b)
     return TRUE;
 }
 
-// The algorithm a word of copied text names ("SHA256", "sha-256", "CRC32"), VERIFY_ALG_UNSHOWN
-// for a digest that no row computes, 0 for any other word.
+// The algorithm a word of copied text names ("SHA256", "sha-256", "CRC32", "SHA3-256"),
+// VERIFY_ALG_UNSHOWN for a digest that the program does not compute, 0 for any other word.
 static ALG_ID AlgorithmOfWord(const char* word, size_t length)
 {
     static const char* const unshown[] = {"SHA224", "SHA-224", "SHA3", "BLAKE", "SHA512/", "SHA-512/", "XXH",
@@ -750,6 +774,8 @@ static ALG_ID AlgorithmOfWord(const char* word, size_t length)
     algorithm = AlgorithmOfTag(word, length);
     if (algorithm != 0)
         return algorithm;
+    if (FindVdigestByTag(word, length) != NULL)
+        return AlgorithmOfVdigest(FindVdigestByTag(word, length));
     for (i = 0; i < sizeof(unshown) / sizeof(unshown[0]); i++) {
         size_t prefix = strlen(unshown[i]);
         if (length < prefix)
@@ -814,7 +840,8 @@ static void AddCopiedValue(COPIED* copied, ALG_ID label, const char* hex, size_t
     if (label == VERIFY_ALG_CRC32) {
         memset(&expected, 0, sizeof(expected));
         expected.algorithm = VERIFY_ALG_CRC32;
-        if (DecodeCrc(hex, length, &expected))
+        expected.row = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
+        if (expected.row != NULL && DecodeCrc(hex, length, &expected))
             AddCopied(copied, &expected);
         return;
     }
@@ -859,6 +886,7 @@ static BOOL TakeSri(COPIED* copied, const char* token, size_t length)
             end--;
         memset(&expected, 0, sizeof(expected));
         expected.algorithm = kinds[k].algorithm;
+        expected.row = row;
         for (i = prefix; i < end; i++) {
             if (!IsBase64(token[i]) || expected.size >= VERIFY_DIGEST_MAX)
                 return FALSE;

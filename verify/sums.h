@@ -5,11 +5,19 @@
 
 #include "win32.h"
 
+#include "analysis/vdigests.h"
+
 // CRC-32 has no CryptoAPI identifier; this one stands for it among the ALG_IDs.
 #define VERIFY_ALG_CRC32 ((ALG_ID)0x00FF)
-// A digest that a tag, a section header or a list's name names but that no row computes
-// (BLAKE2b, SHA3-256 ...): lines of it are left alone.
+// A digest that a tag, a section header or a list's name names but that the program does not
+// compute at all (BLAKE3, xxh128 ...): lines of it are left alone.
 #define VERIFY_ALG_UNSHOWN ((ALG_ID)0x00FE)
+// A verification-only digest (one of g_vdigests, which no row shows) as the tags, section headers
+// and name rules name it: this base plus its index in the table. The expected digest then names
+// its VDIGEST, which the verification reads.
+#define VERIFY_ALG_VDIGEST ((ALG_ID)0x0E00)
+// "sha3" in a list's name says SHA-3 but not which: each line's length does.
+#define VERIFY_ALG_SHA3 ((ALG_ID)0x0DFF)
 // The longest digest the program computes, in bytes (SHA-512).
 #define VERIFY_DIGEST_MAX 64
 // The longest name of the analysed file, in UTF-8 bytes.
@@ -27,7 +35,13 @@ typedef struct VERIFY_ROW {
 const VERIFY_ROW* GetVerifyRows(int* count);
 const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
 
-// One expected digest: the algorithm, the value's bytes (a CRC-32 as its four bytes, high first)
+// The identifier of a verification-only digest, and the digest of an identifier (NULL for one
+// that is none).
+ALG_ID AlgorithmOfVdigest(const VDIGEST* vdigest);
+const VDIGEST* VdigestOfAlgorithm(ALG_ID algorithm);
+
+// One expected digest: what it is of (a shown row, or a verification-only digest; the algorithm
+// is the identifier that named it), the value's bytes (a CRC-32 as its four bytes, high first)
 // and the index of the source it came from. A digest that nothing names (no tag, section header
 // or list name) is guessed: its algorithm is 0, and only its length says which rows it may be of.
 // How a line names the file: by its own name (plain or as ./NAME), by a path whose last part is
@@ -39,6 +53,8 @@ const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
 
 typedef struct EXPECTED_DIGEST {
     ALG_ID algorithm;
+    const VERIFY_ROW* row;     // the shown row it is of, or NULL
+    const VDIGEST* vdigest;    // the verification-only digest it is of, or NULL
     BOOL guessed;
     int naming;          // NAMES_FILE, NAMES_PATH or NAMES_OTHER
     BYTE value[VERIFY_DIGEST_MAX];
@@ -71,8 +87,9 @@ typedef struct SUMS_FORMAT {
 } SUMS_FORMAT;
 
 // One line, without its line end: TRUE with the expected digest when the line gives one for the
-// analysed file. Its algorithm is the line's tag, else its section's, else the list name's; a
-// line of an algorithm that no row computes is left alone. Blank and comment lines, lines for
+// analysed file. Its algorithm is the line's tag, else its section's, else the list name's: a
+// shown row or a verification-only digest; a line of an algorithm that the program does not
+// compute is left alone. Blank and comment lines, lines for
 // other files, unknown tags and digests of a length that does not fit give FALSE.
 BOOL ParseSumsLine(const SUMS_FORMAT* format, const char* line, size_t length, EXPECTED_DIGEST* expected);
 
@@ -117,7 +134,8 @@ BOOL DecodeUtf16Text(const BYTE* data, size_t size, BYTE* out, size_t* outSize);
 BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end);
 
 // The section header of a list ("# SHA512 HASH", "# BLAKE2B HASH"): TRUE with its algorithm
-// (VERIFY_ALG_UNSHOWN for one that no row computes) when the line is one.
+// (a verification-only digest's identifier, or VERIFY_ALG_UNSHOWN for one that the program does
+// not compute) when the line is one.
 BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm);
 
 // A result field's text as a value of its row's kind; FALSE for a text that is none (empty).

@@ -12,6 +12,7 @@
 #include "state/messages.h"
 #include "verify/lists.h"
 #include "verify/sums.h"
+#include "verify/vread.h"
 
 // Clipboard text looked at (a digest or one sums line is far shorter).
 #define CLIPBOARD_TEXT_MAX 4096
@@ -33,6 +34,12 @@
 #define SLOT_LARGE 3      // over the size limit: not read
 
 static LONG g_generation;
+static LONG g_issued;                        // the last pass number given out: each is used once
+// The listing started with the pass, for the file it analyses: it says which verification-only
+// digests the lists' names ask of the pass, and is this pass's listing once the pass has ended.
+static LONG g_earlyGeneration;
+static LIST_FINDING* g_earlyFinding;
+static BOOL g_earlyPending;
 static LIST_FINDING* g_finding;              // this pass's listing, once done
 static LIST_READING* g_lists[LIST_READ_MAX]; // its lists, as they arrive
 static int g_slotState[LIST_READ_MAX];
@@ -51,6 +58,18 @@ static FILE_SIGNING* g_fileSigning;          // the file's own signature, once c
 static FILE_SIGNING* g_fileSigningRuns;      // while it is checked: its worker's (only fed and length
                                              // are read from here)
 static BOOL g_fileSigningPending;
+
+// The verification-only digests of this pass's file, as the verification read gives them.
+#define VDIGEST_UNASKED 0  // not computed (yet)
+#define VDIGEST_READING 1  // the read running computes it
+#define VDIGEST_DONE 2     // computed: its value is in g_vdigestValue
+#define VDIGEST_FAILED 3   // the read could not give it (the file changed, or could not be read)
+static int g_vdigestState[VDIGEST_COUNT];
+static BYTE g_vdigestValue[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
+static VREAD_JOB* g_vread;                   // this file's read, until it is back
+static int g_vreadsOut;                      // reads not back yet, of this file or earlier ones
+static BOOL g_vreadChanged;
+static BOOL g_vreadFailed;
 
 // The paths (a folder for its listing, a list for its reading) that a worker is on: a path that
 // does not answer holds one worker, never one more for each pass. Window thread only.
@@ -93,7 +112,7 @@ static void ForgetInFlight(const WCHAR* path)
 
 // The analysed file's folder (separator included) and own name, as the system splits its path:
 // on Linux only "/" separates folders, and a "\" is part of a name.
-static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
+static BOOL SplitPathOf(const WCHAR* path, WCHAR* folder, WCHAR* name)
 {
     WCHAR full[MAX_PATH];
     WCHAR* part = NULL;
@@ -102,14 +121,19 @@ static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
     memset(full, 0, sizeof(full));
     memset(folder, 0, MAX_PATH * sizeof(WCHAR));
     memset(name, 0, MAX_PATH * sizeof(WCHAR));
-    if (g_analysedPath[0] == L'\0')
+    if (path[0] == L'\0')
         return FALSE;
-    length = GetFullPathNameW(g_analysedPath, MAX_PATH, full, &part);
+    length = GetFullPathNameW(path, MAX_PATH, full, &part);
     if (length == 0 || length >= MAX_PATH || part == NULL || *part == L'\0')
         return FALSE;
     memcpy(folder, full, (size_t)(part - full) * sizeof(WCHAR));
     wcscat_s(name, MAX_PATH, part);
     return TRUE;
+}
+
+static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
+{
+    return SplitPathOf(g_analysedPath, folder, name);
 }
 
 static BOOL ToUtf8(const WCHAR* text, int length, char* out, int capacity, size_t* outLength)
@@ -345,7 +369,8 @@ static void ReadClipboardDigest(HWND dialog)
 // ---- The marks and the line
 
 typedef struct VERDICT {
-    const VERIFY_ROW* row;
+    const VERIFY_ROW* row;     // the shown row it is of, or NULL for a verification-only digest
+    const VDIGEST* vdigest;    // that digest, else NULL
     int source;
     BOOL differs;
     const char* named;   // the name the list's line gives, when not the file's own (UTF-8), or NULL
@@ -623,18 +648,20 @@ static BOOL SourceIsSealed(int source)
            SignatureIsSealed(&g_lists[source - 1]->signature);
 }
 
-static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, int source, BOOL differs,
-                       const char* named)
+static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, const VDIGEST* vdigest, int source,
+                       BOOL differs, const char* named)
 {
     int i;
 
     for (i = 0; i < *count; i++) {
-        if (verdicts[i].row == row && verdicts[i].source == source && verdicts[i].differs == differs)
+        if (verdicts[i].row == row && verdicts[i].vdigest == vdigest && verdicts[i].source == source &&
+            verdicts[i].differs == differs)
             return;
     }
     if (*count >= VERDICT_MAX)
         return;
     verdicts[*count].row = row;
+    verdicts[*count].vdigest = vdigest;
     verdicts[*count].source = source;
     verdicts[*count].differs = differs;
     verdicts[*count].named = named;
@@ -675,7 +702,8 @@ static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL
             continue;
         SourceName(verdicts[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls", verdicts[i].row->name,
+        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls",
+                   verdicts[i].row != NULL ? verdicts[i].row->name : verdicts[i].vdigest->name,
                    differs ? L"differs from" : L"matches", source);
         if (verdicts[i].named != NULL) {
             SayNamed(verdicts[i].named, named, MAX_PATH);
@@ -869,6 +897,7 @@ typedef struct VERDICT_SET {
     int count;
     UNMATCHED unmatched[VERDICT_MAX];
     int unmatchedCount;
+    BOOL wanted[VDIGEST_COUNT];   // verification-only digests that a verdict waits for
 } VERDICT_SET;
 
 static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
@@ -886,22 +915,66 @@ static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
     set->unmatchedCount++;
 }
 
-// One expected digest against the results. A named one is compared with its row. A guessed one
-// matches a row of its length whose result it equals; when it equals none, a copied one differs
-// from each (the person copied it for this file), while a list's line is only said to match none.
+// The verification-only digests in the order the line names them: the SHA-3s, the BLAKE2s, then
+// the other SHA-2s ("matches none of SHA-512, SHA3-512, BLAKE2b-512").
+static int VdigestRank(const VDIGEST* vdigest)
+{
+    return wcsncmp(vdigest->name, L"SHA3", 4) == 0 ? 0 : wcsncmp(vdigest->name, L"BLAKE", 5) == 0 ? 1 : 2;
+}
+
+static void VdigestsInLineOrder(const VDIGEST** ordered)
+{
+    int n = 0, rank, i;
+
+    for (rank = 0; rank < 3; rank++) {
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (VdigestRank(&g_vdigests[i]) == rank)
+                ordered[n++] = &g_vdigests[i];
+        }
+    }
+}
+
+// A verification-only digest of the file: TRUE with its value once the verification read has
+// computed it; else FALSE, and the digest is wanted unless the read could not give it.
+static BOOL VdigestValue(VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** value)
+{
+    int i = (int)(vdigest - g_vdigests);
+
+    if (g_vdigestState[i] == VDIGEST_DONE) {
+        *value = g_vdigestValue[i];
+        return TRUE;
+    }
+    if (g_vdigestState[i] != VDIGEST_FAILED)
+        set->wanted[i] = TRUE;
+    return FALSE;
+}
+
+// One expected digest against the results. A named one is compared with its row, or with its
+// verification-only digest once that is computed. A guessed one matches a row of its length whose
+// result it equals; when it equals none, the verification-only digests of its length are asked
+// for and it matches one it equals. When it equals none of those either, a copied one differs from
+// each row (the person copied it for this file), while a list's line is only said to match none:
+// other digests of that length (BLAKE3, SM3, xxh128 ...) are not computed.
 static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected,
                   const char* named)
 {
-    BOOL matched = FALSE, candidates = FALSE;
-    int r;
+    BOOL matched = FALSE, candidates = FALSE, waiting = FALSE, unknown = FALSE;
+    const BYTE* value;
+    int r, i;
 
+    if (!expected->guessed && expected->vdigest != NULL) {
+        if (VdigestValue(set, expected->vdigest, &value))
+            AddVerdict(set->verdicts, &set->count, NULL, expected->vdigest, expected->source,
+                       !Compares(expected, value, expected->vdigest->digestBytes), named);
+        return;
+    }
     for (r = 0; r < resultCount; r++) {
         const ROW_RESULT* result = &results[r];
         if (!result->have)
             continue;
         if (!expected->guessed) {
-            if (result->row->algorithm == expected->algorithm)
-                AddVerdict(set->verdicts, &set->count, result->row, expected->source,
+            if (result->row == expected->row)
+                AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source,
                            !Compares(expected, result->value, result->size), named);
             continue;
         }
@@ -909,20 +982,49 @@ static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, 
             continue;
         candidates = TRUE;
         if (Compares(expected, result->value, result->size)) {
-            AddVerdict(set->verdicts, &set->count, result->row, expected->source, FALSE, named);
+            AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source, FALSE, named);
             matched = TRUE;
         }
     }
     if (!expected->guessed || matched || !candidates)
         return;
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        if (g_vdigests[i].digestBytes != expected->size)
+            continue;
+        if (VdigestValue(set, &g_vdigests[i], &value)) {
+            if (Compares(expected, value, g_vdigests[i].digestBytes)) {
+                AddVerdict(set->verdicts, &set->count, NULL, &g_vdigests[i], expected->source, FALSE, named);
+                matched = TRUE;
+            }
+        } else if (g_vdigestState[i] == VDIGEST_FAILED) {
+            unknown = TRUE;
+        } else {
+            waiting = TRUE;
+        }
+    }
+    if (matched || waiting)
+        return;
     if (expected->source != SOURCE_CLIPBOARD) {
         AddUnmatched(set, expected->source, expected->size);
         return;
     }
+    if (unknown)
+        return;  // a digest of its length could not be computed: no cross on a guess
     for (r = 0; r < resultCount; r++) {
         if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
-            AddVerdict(set->verdicts, &set->count, results[r].row, expected->source, TRUE, named);
+            AddVerdict(set->verdicts, &set->count, results[r].row, NULL, expected->source, TRUE, named);
     }
+}
+
+// A named verification-only digest that is computed and equals the line's.
+static BOOL VdigestEquals(const EXPECTED_DIGEST* expected)
+{
+    int i;
+
+    if (expected->guessed || expected->vdigest == NULL)
+        return FALSE;
+    i = (int)(expected->vdigest - g_vdigests);
+    return g_vdigestState[i] == VDIGEST_DONE && Compares(expected, g_vdigestValue[i], expected->vdigest->digestBytes);
 }
 
 static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
@@ -947,7 +1049,7 @@ static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DI
         const ROW_RESULT* result = &results[r];
         may[r] = result->have && (expected->guessed ? result->row->textLength > 0 &&
                                                           (DWORD)result->row->textLength == expected->size * 2
-                                                    : result->row->algorithm == expected->algorithm);
+                                                    : result->row == expected->row);
         equal[r] = may[r] && Compares(expected, result->value, result->size);
     }
 }
@@ -958,7 +1060,7 @@ static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DI
 // of them equals its result, and a difference only when none does.
 static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const LIST_READING* list)
 {
-    BOOL matched[16], may[16], equal[16];
+    BOOL matched[16], may[16], equal[16], vmatched[VDIGEST_COUNT];
     int i, r, byName = 0, byPath = 0;
 
     for (i = 0; i < list->count; i++) {
@@ -977,8 +1079,11 @@ static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCou
     if (byName > 0 || byPath <= 1)
         return;
     memset(matched, 0, sizeof(matched));
+    memset(vmatched, 0, sizeof(vmatched));
     for (i = 0; i < list->count; i++) {
-        BOOL any = FALSE;
+        BOOL any = VdigestEquals(&list->expected[i]);
+        if (any)
+            vmatched[list->expected[i].vdigest - g_vdigests] = TRUE;
         RowsOf(results, resultCount, &list->expected[i], may, equal);
         for (r = 0; r < resultCount; r++) {
             any = any || equal[r];
@@ -988,7 +1093,8 @@ static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCou
             Judge(set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
     }
     for (i = 0; i < list->count; i++) {
-        BOOL settled = FALSE;
+        BOOL settled = !list->expected[i].guessed && list->expected[i].vdigest != NULL &&
+                       vmatched[list->expected[i].vdigest - g_vdigests];
         RowsOf(results, resultCount, &list->expected[i], may, equal);
         for (r = 0; r < resultCount; r++)
             settled = settled || (may[r] && matched[r]);
@@ -1008,6 +1114,7 @@ static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resu
         BOOL contradicted = FALSE;
         for (k = 0; k < set->count && !set->verdicts[i].differs; k++) {
             if (set->verdicts[k].differs && set->verdicts[k].row == set->verdicts[i].row &&
+                set->verdicts[k].vdigest == set->verdicts[i].vdigest &&
                 set->verdicts[k].source == set->verdicts[i].source)
                 contradicted = TRUE;
         }
@@ -1035,8 +1142,10 @@ static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESUL
     WCHAR names[MAX_PATH];
     WCHAR file[MAX_PATH];
     WCHAR source[MAX_PATH];
+    const VDIGEST* ordered[VDIGEST_COUNT];
     int i, r;
 
+    VdigestsInLineOrder(ordered);
     for (i = 0; i < set->unmatchedCount; i++) {
         memset(names, 0, sizeof(names));
         for (r = 0; r < resultCount; r++) {
@@ -1047,6 +1156,14 @@ static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESUL
                 wcscat_s(names, MAX_PATH, L", ");
             wcscat_s(names, MAX_PATH, results[r].row->name);
         }
+        for (r = 0; r < VDIGEST_COUNT; r++) {
+            int index = (int)(ordered[r] - g_vdigests);
+            if (ordered[r]->digestBytes != set->unmatched[i].size || g_vdigestState[index] != VDIGEST_DONE)
+                continue;
+            if (names[0] != L'\0')
+                wcscat_s(names, MAX_PATH, L", ");
+            wcscat_s(names, MAX_PATH, ordered[r]->name);
+        }
         SayName(g_name, file, MAX_PATH);
         SourceName(set->unmatched[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
@@ -1054,6 +1171,128 @@ static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESUL
                    (unsigned)(set->unmatched[i].size * 2), file, source, names);
         AppendPhrase(text, phrase);
     }
+}
+
+// What the verification read does or could not do: after everything else, in the line only.
+static void AppendVdigestNotes(WCHAR* text, const VERDICT_SET* set)
+{
+    WCHAR phrase[MAX_PATH];
+    const VDIGEST* ordered[VDIGEST_COUNT];
+    int i;
+
+    VdigestsInLineOrder(ordered);
+    memset(phrase, 0, sizeof(phrase));
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        if (!set->wanted[ordered[i] - g_vdigests])
+            continue;
+        wcscat_s(phrase, MAX_PATH, phrase[0] == L'\0' ? L"computing " : L", ");
+        wcscat_s(phrase, MAX_PATH, ordered[i]->name);
+    }
+    if (phrase[0] != L'\0') {
+        wcscat_s(phrase, MAX_PATH, L" \x2026");
+        AppendPhrase(text, phrase);
+    }
+    if (g_vreadChanged)
+        AppendPhrase(text, L"the file changed since it was analysed");
+    else if (g_vreadFailed)
+        AppendPhrase(text, L"the file could not be read again");
+}
+
+// One read of the file computes the verification-only digests that the verdicts wait for. It
+// starts once one is wanted, and takes what the lists ask until they are all read (or have had as
+// long as a listing may take): the digests they name come in the same read.
+static void StartVerificationReadIfWanted(HWND dialog, const VERDICT_SET* set)
+{
+    VREAD_JOB* job;
+    BOOL any = FALSE;
+    int i;
+
+    if (g_passRunning || g_analysedPath[0] == L'\0')
+        return;
+    if (g_vread != NULL) {
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED && AskVerificationRead(g_vread, i))
+                g_vdigestState[i] = VDIGEST_READING;
+        }
+        if (!VerifySumsPending())
+            SetEvent(g_vread->listsRead);
+        return;
+    }
+    for (i = 0; i < VDIGEST_COUNT; i++)
+        any = any || (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED);
+    if (!any)
+        return;
+    job = (VREAD_JOB*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(VREAD_JOB));
+    if (job != NULL) {
+        job->post = VERIFY_POST_VREAD;
+        job->generation = g_generation;
+        job->dialog = dialog;
+        wcscat_s(job->path, MAX_PATH, g_analysedPath);
+        job->size = g_analysedSize;
+        job->written = g_analysedWritten;
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED)
+                job->asked = job->asked | (1L << i);
+        }
+        if (StartVerificationRead(job)) {
+            for (i = 0; i < VDIGEST_COUNT; i++) {
+                if ((job->asked & (1L << i)) != 0)
+                    g_vdigestState[i] = VDIGEST_READING;
+            }
+            if (!VerifySumsPending())
+                SetEvent(job->listsRead);
+            g_vread = job;
+            g_vreadsOut++;
+            return;
+        }
+        HeapFree(GetProcessHeap(), 0, job);
+    }
+    // No worker: the digests cannot be computed, and the line says so.
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        if (set->wanted[i] && g_vdigestState[i] == VDIGEST_UNASKED)
+            g_vdigestState[i] = VDIGEST_FAILED;
+    }
+    g_vreadFailed = TRUE;
+}
+
+// A new file: nothing of the last one's verification-only digests holds, and a read of them still
+// running stops.
+static void ForgetVdigests(void)
+{
+    memset(g_vdigestState, 0, sizeof(g_vdigestState));
+    memset(g_vdigestValue, 0, sizeof(g_vdigestValue));
+    // The last file's read stops at once rather than waiting for its lists; it is given back when
+    // its answer comes.
+    if (g_vread != NULL)
+        SetEvent(g_vread->listsRead);
+    g_vread = NULL;
+    g_vreadChanged = FALSE;
+    g_vreadFailed = FALSE;
+    SetVerificationReadGeneration(g_generation);
+}
+
+// The verification read is back: what it computed is taken when it is this file's.
+static void TakeVerificationRead(VREAD_JOB* job)
+{
+    int i;
+
+    g_vreadsOut--;
+    if (job == g_vread && job->generation == g_generation) {
+        g_vread = NULL;
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (!job->wanted[i] || g_vdigestState[i] != VDIGEST_READING)
+                continue;
+            if (job->error == 0 && !job->changed && !job->cancelled) {
+                memcpy(g_vdigestValue[i], job->digests[i], VDIGEST_MAX_BYTES);
+                g_vdigestState[i] = VDIGEST_DONE;
+            } else {
+                g_vdigestState[i] = VDIGEST_FAILED;
+            }
+        }
+        g_vreadChanged = g_vreadChanged || job->changed;
+        g_vreadFailed = g_vreadFailed || job->error != 0 || job->cancelled;
+    }
+    FreeVerificationRead(job);
 }
 
 // Compares every expected digest with the fields and shows the outcome.
@@ -1128,15 +1367,106 @@ static void ShowVerdict(HWND dialog)
     AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL, said);
     AppendFileSignature(line, FALSE);
     AppendNotes(line);
+    AppendVdigestNotes(line, &set);
     ShowLine(dialog, line);
+    StartVerificationReadIfWanted(dialog, &set);
+}
+
+// ---- The listing that starts with the pass
+
+// The verification-only digests that the lists' names give (b2sums.txt, SHA3SUMS): the pass
+// computes them as it reads the file.
+static LONG VdigestsNamedBy(const LIST_FINDING* finding)
+{
+    static const char* const sha3[] = {"SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512"};
+    LONG mask = 0;
+    int i, k;
+
+    for (i = 0; i < finding->count; i++) {
+        const VDIGEST* vdigest = VdigestOfAlgorithm(finding->lists[i].kind.algorithm);
+        if (finding->lists[i].large)
+            continue;
+        if (vdigest != NULL)
+            mask |= 1L << (vdigest - g_vdigests);
+        for (k = 0; k < 4 && finding->lists[i].kind.algorithm == VERIFY_ALG_SHA3; k++) {
+            vdigest = FindVdigestByTag(sha3[k], strlen(sha3[k]));
+            if (vdigest != NULL)
+                mask |= 1L << (vdigest - g_vdigests);
+        }
+    }
+    return mask;
+}
+
+static void DropEarlyFinding(void)
+{
+    if (g_earlyFinding != NULL)
+        HeapFree(GetProcessHeap(), 0, g_earlyFinding);
+    g_earlyFinding = NULL;
+    g_earlyPending = FALSE;  // its answer, when it comes, is of no pass
+}
+
+// Lists the folder of the file the pass is to analyse, as the pass starts.
+static void StartEarlyFinding(HWND dialog)
+{
+    WCHAR folder[MAX_PATH];
+    WCHAR name[MAX_PATH];
+    LIST_FINDING* finding;
+
+    DropEarlyFinding();
+    g_earlyGeneration = ++g_issued;
+    if (!SplitPathOf(g_selectedPath, folder, name) || IsInFlight(folder))
+        return;
+    finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
+    if (finding == NULL)
+        return;
+    finding->post = VERIFY_POST_FOUND;
+    finding->generation = g_earlyGeneration;
+    finding->dialog = dialog;
+    wcscat_s(finding->folder, MAX_PATH, folder);
+    wcscat_s(finding->name, MAX_PATH, name);
+    if (!RememberInFlight(folder)) {
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    if (!StartListFinding(finding)) {
+        ForgetInFlight(folder);
+        HeapFree(GetProcessHeap(), 0, finding);
+        return;
+    }
+    g_earlyPending = TRUE;
+    ExpectPassVdigests();
+}
+
+// The finished pass's file: its listing is the one started with the pass, when there was one.
+static void TakeEarlyFinding(HWND dialog)
+{
+    int i;
+
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        const BYTE* value = GetAnalysedVdigest(i);
+        if (value != NULL) {
+            memcpy(g_vdigestValue[i], value, g_vdigests[i].digestBytes);
+            g_vdigestState[i] = VDIGEST_DONE;
+        }
+    }
+    if (g_earlyFinding != NULL) {
+        g_finding = g_earlyFinding;
+        g_earlyFinding = NULL;
+        StartReadings(dialog);
+    } else if (g_earlyPending) {
+        g_earlyPending = FALSE;
+        g_findingPending = TRUE;  // its answer is this pass's listing
+    } else {
+        StartFinding(dialog);
+    }
 }
 
 // ---- The entry points
 
 void VerifyBeforePass(HWND dialog)
 {
-    (void)dialog;
     g_passRunning = TRUE;
+    StartEarlyFinding(dialog);
 }
 
 void VerifyAfterPass(HWND dialog, int outcome)
@@ -1144,12 +1474,19 @@ void VerifyAfterPass(HWND dialog, int outcome)
     g_passRunning = FALSE;
     if (outcome == PASS_ENDED_CANCELLED) {
         // The fields are as they were, and so is what they are compared with.
+        DropEarlyFinding();
         ShowVerdict(dialog);
         return;
     }
     // A new file, or none: whatever was expected of the last one goes, and what its workers still
     // hand over is for a file the fields no longer show.
-    g_generation++;
+    if (outcome == PASS_ENDED_FINISHED) {
+        g_generation = g_earlyGeneration;
+    } else {
+        DropEarlyFinding();
+        g_generation = ++g_issued;
+    }
+    ForgetVdigests();
     FreeLists();
     g_clipboardCount = 0;
     g_folder[0] = L'\0';
@@ -1158,13 +1495,12 @@ void VerifyAfterPass(HWND dialog, int outcome)
         ShowVerdict(dialog);
         return;
     }
-    memcpy(g_analysedPath, g_selectedPath, sizeof(g_analysedPath));
     if (!SplitAnalysedPath(g_folder, g_name)) {
         ShowVerdict(dialog);
         return;
     }
     ReadClipboardDigest(dialog);
-    StartFinding(dialog);
+    TakeEarlyFinding(dialog);
     ShowVerdict(dialog);
 }
 
@@ -1186,6 +1522,12 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
             ShowVerdict(dialog);
         return;
     }
+    if (*post == VERIFY_POST_VREAD) {
+        TakeVerificationRead((VREAD_JOB*)lParam);
+        if (!g_passRunning)
+            ShowVerdict(dialog);
+        return;
+    }
     if (*post == VERIFY_POST_SIGNED) {
         FILE_SIGNING* signing = (FILE_SIGNING*)lParam;
         ForgetInFlight(signing->path);
@@ -1202,6 +1544,13 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
     } else if (*post == VERIFY_POST_FOUND) {
         LIST_FINDING* finding = (LIST_FINDING*)lParam;
         ForgetInFlight(finding->folder);
+        if (g_passRunning && g_earlyPending && (LONG)wParam == g_earlyGeneration) {
+            // The listing that started with the pass: its names say what the pass is to compute.
+            g_earlyPending = FALSE;
+            g_earlyFinding = finding;
+            DecidePassVdigests(VdigestsNamedBy(finding));
+            return;
+        }
         if ((LONG)wParam != g_generation || !g_findingPending) {
             WCHAR folder[MAX_PATH];
             memcpy(folder, finding->folder, sizeof(folder));
@@ -1238,4 +1587,9 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
 BOOL VerifySumsPending(void)
 {
     return g_findingPending || g_readsPending > 0 || g_fileSigningPending;
+}
+
+BOOL VerifyReadPending(void)
+{
+    return g_vreadsOut > 0;
 }

@@ -23,5 +23,9 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam);
 // TRUE while the sums files of the last finished pass are still being read (for tests).
 BOOL VerifySumsPending(void);
 
+// TRUE while a read of the file for the verification-only digests that its verdicts wait for
+// is not back, this file's or an earlier one's (for tests).
+BOOL VerifyReadPending(void);
+
 // The most entries of a folder that are looked at for lists (for tests); 0 restores the default.
 void SetListingBound(int entries);

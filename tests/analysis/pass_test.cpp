@@ -30,6 +30,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/engine.h"
+#include "analysis/vdigests.h"
 #include "child.h"
 #include "forwarding_backend.h"
 #include "state/globals.h"
@@ -610,6 +611,47 @@ TEST_F(Streaming, EveryFileGivesTheResultsOfItsBytesInMemory)
     EXPECT_EQ(openDescriptors(), descriptors);
 }
 
+// The verification-only digests that the caller decides while the pass runs come out of the same
+// read, exact however the ring wraps; a pass with none decided (StartPass) computes none, and a
+// decision after the worker has taken its own comes too late.
+TEST_F(Streaming, TheVerificationOnlyDigestsDecidedWhileThePassRunsAreExact)
+{
+    const LONG every = (1L << VDIGEST_COUNT) - 1;
+    for (const auto& [name, bytes] : {std::pair<const char*, std::string>{"empty", ""},
+                                      {"a ring and one", randomBytes(kSmallRing + 1, 10)},
+                                      {"10 MB of random bytes", randomBytes(10000000, 4)}}) {
+        const std::string path = dir.write("sample.bin", bytes);
+        for (const auto& [pieces, pieceSize] : kPieceSizes) {
+            SCOPED_TRACE(std::string(name) + ", " + pieces);
+            SetPassPieceSize(pieceSize);
+            DWORD error = 0;
+            ANALYSIS_PASS* pass = StartPassDecidingLater(qtest::wide(path).c_str(), TRUE, &error);
+            ASSERT_NE(pass, nullptr);
+            EXPECT_TRUE(DecidePassVdigests(pass, every));
+            ASSERT_EQ(WaitForSingleObject(PassFinishedEvent(pass), 20000), WAIT_OBJECT_0);
+            const PASS_OUTCOME* outcome = GetPassOutcome(pass);
+            EXPECT_EQ(outcome->vdigestMask, every);
+            for (int i = 0; i < VDIGEST_COUNT; ++i) {
+                VDIGEST_STATE state;
+                BYTE digest[VDIGEST_MAX_BYTES] = {};
+                g_vdigests[i].begin(&state);
+                g_vdigests[i].step(&state, reinterpret_cast<const BYTE*>(bytes.data()), bytes.size());
+                g_vdigests[i].finishBytes(&state, digest, sizeof(digest));
+                EXPECT_EQ(std::memcmp(outcome->vdigests[i], digest, g_vdigests[i].digestBytes), 0)
+                    << qtest::narrow(g_vdigests[i].name);
+            }
+            ReleasePass(pass);
+
+            pass = StartPass(qtest::wide(path).c_str(), &error);
+            ASSERT_NE(pass, nullptr);
+            ASSERT_EQ(WaitForSingleObject(PassFinishedEvent(pass), 20000), WAIT_OBJECT_0);
+            EXPECT_FALSE(DecidePassVdigests(pass, every));
+            EXPECT_EQ(GetPassOutcome(pass)->vdigestMask, 0);
+            ReleasePass(pass);
+        }
+    }
+}
+
 TEST_F(Streaming, AFaultInOneAnalyserLeavesTheOthersExact)
 {
     const std::string bytes = randomBytes(50000, 5);
@@ -660,8 +702,10 @@ TEST_F(Streaming, FileLargerThanTheAddressSpaceLeftIsAnalysedAndARefusedRingSays
     });
     EXPECT_EQ(child.exitCode, 0) << "1: wrong fields, 2: a message box, 3: no limit";
 
-    // Not even the ring can be had: that fails, and says so.
+    // Not even the ring can be had: that fails, and says so. (The first allocation as the pass
+    // starts is the listing's of the file's folder, which then is not listed.)
     analyseFirst();
+    failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
     failNext("HeapAlloc", ERROR_NOT_ENOUGH_MEMORY);
     analyse(path);
     EXPECT_EQ(fields(), failed(expected.at(IDC_PATH)));

@@ -43,6 +43,7 @@ verify_own_copy     main  yes  yes     yes
 verify_publishers   main  yes  yes     yes
 verify_copied_forms main  yes  yes     yes
 verify_signed       main  yes  yes     yes
+verify_only_digest  main  yes  yes     yes
 short_reads   main   yes    yes        yes
 read_error    main   yes    yes        yes
 long_path     main   yes    yes        yes
@@ -447,6 +448,40 @@ row_verify_signed() {
     unset GNUPGHOME
     after=$(cd "$PERSON_HOME" && find . -printf '%p %s %T@\n' | sort && find . -type f -exec sha256sum {} + | sort)
     check "the person's GnuPG home is as it was" test "$before" = "$after"
+}
+
+# Arch's b2sums.txt, as b2sum writes it: untagged BLAKE2b-512 lines, whose algorithm only the list's
+# name gives. No row shows that digest: it is computed in one more read of the file and said in
+# the line alone, so no row is marked, a wrong one crosses none, and a report saved once the line
+# has its verdict is byte for byte the one saved before the list was there.
+row_verify_only_digest() {
+    local iso="archlinux-2025.01.01-x86_64.iso"
+    mkdir -p "$work/arch"
+    make_sample "$work/arch/$iso"
+    copy_to_clipboard "no digest here"
+    check "the main dialog appears" start || return 0
+    analyse_and_save "$work/arch/$iso" "$work/arch-before.txt"
+    {
+        printf '%0128d  archlinux-bootstrap-2025.01.01-x86_64.tar.zst\n' 1
+        (cd "$work/arch" && b2sum "$iso")
+    } >"$work/arch/b2sums.txt"
+    select_file "$work/arch/$iso" || return 0
+    check "the results show" results_shown "$win"
+    check "the line gives the list's verdict" wait_until 100 shows_text "$win" IDC_VERDICT
+    check "b2sums.txt beside the image marks no row" marks_become "none none none none none none"
+    shot verify-only-digest
+    check "Save As... opens the save dialog" click_for IDC_SAVE_AS '^Save As$' || return 0
+    check "typing the report's path saves it" choose "$work/arch-after.txt" 'Save As'
+    wait_until 100 test -s "$work/arch-after.txt"
+    check "the report is byte for byte the one saved before" cmp "$work/arch-before.txt" "$work/arch-after.txt"
+    expect_report "$work/arch/$iso" "$work/arch-expected.txt"
+    check "and the expected one" cmp "$work/arch-after.txt" "$work/arch-expected.txt"
+    # A wrong digest in the list crosses no row either.
+    printf '%0128d  %s\n' 0 "$iso" >"$work/arch/b2sums.txt"
+    select_file "$work/arch/$iso" || return 0
+    check "the results show again" results_shown "$win"
+    check "a wrong BLAKE2b-512 in b2sums.txt crosses no row" marks_become "none none none none none none"
+    exit_program
 }
 
 # A name too long for the program's 260-character buffers (270 characters, in a folder of 200): a

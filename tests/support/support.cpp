@@ -66,7 +66,7 @@ std::wstring itemText(HWND dialog, int id) {
 
 void settleVerification() {
     const DWORD start = GetTickCount();
-    while (VerifySumsPending() && GetTickCount() - start < 10000) {
+    while ((VerifySumsPending() || VerifyReadPending()) && GetTickCount() - start < 10000) {
         MSG msg;
         if (PeekMessageW(&msg, nullptr, WM_VERIFY_SUMS_READ, WM_VERIFY_SUMS_READ, PM_REMOVE)) {
             DispatchMessageW(&msg);
@@ -75,6 +75,7 @@ void settleVerification() {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
     }
     EXPECT_FALSE(VerifySumsPending()) << "the sums files were never read";
+    EXPECT_FALSE(VerifyReadPending()) << "the file was never read again for its verification";
 }
 
 bool pump() {

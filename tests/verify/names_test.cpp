@@ -2,6 +2,7 @@
 // that it must not take.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <cwchar>
 #include <string>
 
@@ -11,6 +12,9 @@ namespace {
 
 constexpr ALG_ID kNone = 0;
 constexpr ALG_ID kNoList = 0x7FFF;
+
+// The identifier of a verification-only digest, by its tag.
+ALG_ID vdigestId(const char* tag) { return AlgorithmOfVdigest(FindVdigestByTag(tag, std::strlen(tag))); }
 
 TEST(ListNames, EachRuleTakesItsNamesAndNotItsNearMisses) {
     const struct {
@@ -32,7 +36,7 @@ TEST(ListNames, EachRuleTakesItsNamesAndNotItsNearMisses) {
         {L"data.bin.txt", L"data.bin", kNoList},
         {L"install-amd64-minimal.iso.DIGESTS", L"install-amd64-minimal.iso", kNone, true},
         {L"other.iso.DIGESTS", L"install-amd64-minimal.iso", kNoList},
-        {L"data.bin.sha224", L"data.bin", VERIFY_ALG_UNSHOWN, true},
+        {L"data.bin.sha224", L"data.bin", vdigestId("SHA-224"), true},
         // An SFV, the file's own or the release's.
         {L"data.bin.sfv", L"data.bin", VERIFY_ALG_CRC32, false, true},
         {L"release.SFV", L"data.bin", VERIFY_ALG_CRC32, false, true},
@@ -45,7 +49,11 @@ TEST(ListNames, EachRuleTakesItsNamesAndNotItsNearMisses) {
         {L"md5sum", L"data.bin", CALG_MD5},
         {L"x.sha1sum", L"data.bin", CALG_SHA1},
         {L"sha256sums.txt", L"data.bin", CALG_SHA_256},
-        {L"b2sums.txt", L"archlinux-x86_64.iso", VERIFY_ALG_UNSHOWN},
+        {L"b2sums.txt", L"archlinux-x86_64.iso", vdigestId("BLAKE2b-512")},
+        {L"BLAKE2S-SUMS.txt", L"data.bin", kNoList},
+        {L"blake2ssums", L"data.bin", vdigestId("BLAKE2s-256")},
+        {L"SHA3SUMS", L"data.bin", VERIFY_ALG_SHA3},
+        {L"SHASUMS224.txt", L"data.bin", vdigestId("SHA-224")},
         {L"sha256sums.txt.bak", L"data.bin", kNoList},
         {L"sha256sum.txt", L"linuxmint-22-cinnamon-64bit.iso", CALG_SHA_256},
         {L"sha256sums.asc", L"linux-6.12.tar.xz", CALG_SHA_256},

@@ -23,6 +23,9 @@ std::string upper(std::string s) {
     return s;
 }
 
+// The identifier of a verification-only digest, by its tag.
+ALG_ID vdigestId(const char* tag) { return AlgorithmOfVdigest(FindVdigestByTag(tag, std::strlen(tag))); }
+
 std::string hexOf(const EXPECTED_DIGEST& e) {
     static const char digits[] = "0123456789abcdef";
     std::string out;
@@ -34,7 +37,7 @@ std::string hexOf(const EXPECTED_DIGEST& e) {
 }
 
 // The kinds of sums file, as the names they are found by give them.
-enum class File { Sha256Sums, Md5Sums, Checksum, OwnSha256, OwnMd5, OwnSfv };
+enum class File { Sha256Sums, Md5Sums, Checksum, OwnSha256, OwnMd5, OwnSfv, Sha3Sums };
 
 SUMS_FORMAT formatOf(File file, const std::string& name) {
     SUMS_FORMAT f;
@@ -48,6 +51,7 @@ SUMS_FORMAT formatOf(File file, const std::string& name) {
         case File::OwnSha256: f.algorithm = CALG_SHA_256; f.ownFile = TRUE; break;
         case File::OwnMd5: f.algorithm = CALG_MD5; f.ownFile = TRUE; break;
         case File::OwnSfv: f.algorithm = VERIFY_ALG_CRC32; f.ownFile = TRUE; f.sfv = TRUE; break;
+        case File::Sha3Sums: f.algorithm = VERIFY_ALG_SHA3; break;
     }
     return f;
 }
@@ -92,11 +96,21 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
          kSha512},
         {"a section header names the lines under it", File::Checksum, "# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
          CALG_SHA_512, kSha512},
-        {"a section of a digest no row computes", File::Checksum, "# BLAKE2B HASH\n" + kSha512 + "  " + kName + "\n", 0,
-         ""},
+        {"a section of a digest that only verification computes", File::Checksum,
+         "# BLAKE2B HASH\n" + kSha512 + "  " + kName + "\n", vdigestId("BLAKE2b-512"), kSha512},
+        {"a section of a digest the program does not compute", File::Checksum,
+         "# BLAKE3 HASH\n" + kSha256 + "  " + kName + "\n", 0, ""},
         {"the next section header ends the last", File::Checksum,
-         "# BLAKE2B HASH\n" + std::string(128, 'a') + "  " + kName + "\n# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
+         "# BLAKE3 HASH\n" + std::string(64, 'a') + "  " + kName + "\n# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
          CALG_SHA_512, kSha512},
+        {"a tag of a digest that only verification computes", File::Checksum,
+         "SHA3-256 (" + kName + ") = " + kSha256 + "\n", vdigestId("SHA3-256"), kSha256},
+        {"OpenSSL's tag of one", File::Checksum, "SHA2-512/256(" + kName + ")= " + kSha256 + "\n",
+         vdigestId("SHA-512/256"), kSha256},
+        {"a tag of one held to its length", File::Checksum, "BLAKE2b (" + kName + ") = " + kSha256 + "\n", 0, ""},
+        {"a tag the program does not compute", File::Checksum, "BLAKE3 (" + kName + ") = " + kSha256 + "\n", 0, ""},
+        {"a list named for SHA-3: the length says which", File::Sha3Sums, kSha512 + "  " + kName + "\n",
+         vdigestId("SHA3-512"), kSha512},
         {"a section header in lower case, CRLF", File::Checksum, "#  sha256 hash \r\n" + kSha256 + "  " + kName + "\r\n",
          CALG_SHA_256, kSha256},
         {"a comment that is no header keeps the section", File::Checksum,
@@ -119,16 +133,20 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"BSD tagged, escaped, the escapes not undone is another name", File::Checksum,
          "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", 0, "", "name\\nwith\\\\esc"},
         {"BSD tagged, an unknown escape", File::Checksum, "\\MD5 (a\\tb) = " + kMd5 + "\n", 0, "", "a\\tb"},
-        {"BSD tagged, an escaped unknown tag", File::Checksum, "\\BLAKE2b (a\\nb) = " + kSha512 + "\n", 0, "",
-         "a\nb"},
+        {"BSD tagged, an escaped tag that only verification computes", File::Checksum,
+         "\\BLAKE2b (a\\nb) = " + kSha512 + "\n", vdigestId("BLAKE2b-512"), kSha512, "a\nb"},
         {"BSD tagged, wrong length", File::Checksum, "SHA256 (" + kName + ") = " + kMd5 + "\n", 0, ""},
         {"OpenSSL", File::Checksum, "SHA2-256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
         {"OpenSSL, old tag", File::Checksum, "SHA256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
         {"OpenSSL, MD5", File::Checksum, "MD5(" + kName + ")= " + upper(kMd5) + "\n", CALG_MD5, kMd5},
-        {"unknown tag SHA512/256", File::Checksum, "SHA512/256 (" + kName + ") = " + kSha256 + "\n", 0, ""},
-        {"unknown tag SHA3-256", File::Sha256Sums, "SHA3-256 (" + kName + ") = " + kSha256 + "\n", 0, ""},
-        {"unknown tag BLAKE2b", File::Checksum, "BLAKE2b (" + kName + ") = " + kSha512 + "\n", 0, ""},
-        {"unknown OpenSSL tag", File::Checksum, "BLAKE2b512(" + kName + ")= " + kSha512 + "\n", 0, ""},
+        {"tag SHA512/256", File::Checksum, "SHA512/256 (" + kName + ") = " + kSha256 + "\n", vdigestId("SHA-512/256"),
+         kSha256},
+        {"tag SHA3-256 in a list named for SHA-256", File::Sha256Sums, "SHA3-256 (" + kName + ") = " + kSha256 + "\n",
+         vdigestId("SHA3-256"), kSha256},
+        {"tag BLAKE2b", File::Checksum, "BLAKE2b (" + kName + ") = " + kSha512 + "\n", vdigestId("BLAKE2b-512"), kSha512},
+        {"OpenSSL's BLAKE2b tag", File::Checksum, "BLAKE2b512(" + kName + ")= " + kSha512 + "\n",
+         vdigestId("BLAKE2b-512"), kSha512},
+        {"unknown tag BLAKE3", File::Checksum, "BLAKE3 (" + kName + ") = " + kSha256 + "\n", 0, ""},
         {"SFV", File::OwnSfv, "; made by hand\n" + kName + " 352441C2\n", VERIFY_ALG_CRC32, "352441c2"},
         {"SFV, leading zeros and lower case", File::OwnSfv, kName + "   0000abcd\r\n", VERIFY_ALG_CRC32, "0000abcd"},
         {"SFV, another file", File::OwnSfv, "other.txt 352441C2\n", 0, ""},
@@ -158,6 +176,12 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         ASSERT_EQ(count, 1);
         EXPECT_EQ(found[0].guessed != FALSE, c.algorithm == kGuessed);
         EXPECT_EQ(found[0].algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
+        // What it is of: a shown row, or a verification-only digest, never both.
+        if (c.algorithm != kGuessed) {
+            EXPECT_EQ(found[0].vdigest, VdigestOfAlgorithm(c.algorithm));
+            EXPECT_EQ(found[0].row, VdigestOfAlgorithm(c.algorithm) != nullptr ? nullptr
+                                                                                 : FindVerifyRowByAlgorithm(c.algorithm));
+        }
         EXPECT_EQ(hexOf(found[0]), c.value);
         EXPECT_EQ(found[0].source, 3);
     }
@@ -199,8 +223,11 @@ std::string copiedOf(const std::string& text, const std::string& name = kName) {
                           : e.algorithm == CALG_SHA_384      ? "SHA384"
                           : e.algorithm == CALG_SHA_512      ? "SHA512"
                           : e.algorithm == VERIFY_ALG_CRC32  ? "CRC32"
-                                                             : "other";
-        out += (out.empty() ? "" : " ") + std::string(alg) + ":" + hexOf(e);
+                                                             : "";
+        std::string said = alg;
+        if (!e.guessed && e.vdigest != nullptr)
+            for (const WCHAR* c = e.vdigest->name; *c != 0; ++c) said += static_cast<char>(*c);
+        out += (out.empty() ? "" : " ") + said + ":" + hexOf(e);
     }
     return out;
 }
@@ -249,14 +276,17 @@ TEST(CopiedText, TakesTheFormsPeopleCopyAndNothingElse) {
         {"pip's --hash=", "--hash=sha256:" + kSha256, named},
         {"SHA256=", "SHA256=" + upper(kSha256), named},
         {"a prefix held to its length", "sha256:" + kMd5, ""},
-        {"a prefix of a digest no row computes", "sha3-256:" + kSha256, ""},
+        {"a prefix of a digest that only verification computes", "sha3-256:" + kSha256, "SHA3-256:" + kSha256},
+        {"a prefix of a digest the program does not compute", "blake3:" + kSha256, ""},
         {"SRI", "sha384-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", "SHA384:" + sha384},
         {"SRI of the wrong length", "sha256-ywB1P0WjXou1oD1pmsZQBycsMqsO3tFjGotgWkP/W+2AhgcroefMI1i67KE0yCWn", ""},
         // Labels.
         {"a label, a triple-click's blank line", "SHA256: " + kSha256 + "\n\n", named},
         {"SHA-256 and a colon", "SHA-256: " + kSha256, named},
         {"SHA-256 without one", "SHA-256 " + kSha256, named},
-        {"a label of a digest no row computes", "SHA3-256: " + kSha256, ""},
+        {"a label of a digest that only verification computes", "SHA3-256: " + kSha256, "SHA3-256:" + kSha256},
+        {"a label of one held to its length", "BLAKE2b: " + kSha256, ""},
+        {"a label of a digest the program does not compute", "XXH128: " + std::string(32, 'a'), ""},
         {"a label held to its length", "SHA256: " + sha1, ""},
         {"7-Zip's line", "SHA256 for data:   " + upper(kSha256), named},
         {"7-Zip's CRC-32", "CRC32  for data:    352441C2", "CRC32:352441c2"},

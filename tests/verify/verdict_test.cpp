@@ -8,9 +8,11 @@
 
 #include <cstdio>
 #include <cwchar>
+#include <atomic>
 #include <functional>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +37,8 @@ const std::string kSha512 =
     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
 const std::string kBlake2b512 =
     "ba80a53f981c4d0d6a2797b69f12f6e94c212f14685ac4b74b12bb6fdbffa2d17d87c5392aab792dc252d5de4533cc9518d38aa8dbf1925ab92386edd4009923";
+const std::string kBlake2s256 = "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982";
+const std::string kSha3_256 = "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
 const std::string kOther256 = std::string(64, 'e');
 const std::string kName = "data file.txt";
 
@@ -335,25 +339,32 @@ TEST_F(Verdict, ADigestNothingNamesIsNeverACross) {
         const char* marks;
         const wchar_t* line;
     } cases[] = {
-        {"Gentoo's layout: the BLAKE2b line under its header is left alone", "CHECKSUMS",
+        {"Gentoo's layout: the BLAKE2b line under its header is computed and said", "CHECKSUMS",
          "# BLAKE2B HASH\n" + kBlake2b512 + "  data.bin\n# SHA512 HASH\n" + kSha512 + "  data.bin\n", "-----v",
-         L"SHA-512 matches CHECKSUMS"},
+         L"SHA-512 matches CHECKSUMS; BLAKE2b-512 matches CHECKSUMS"},
         {"a wrong digest under its SHA-512 header", "CHECKSUMS",
          "# BLAKE2B HASH\n" + kBlake2b512 + "  data.bin\n# SHA512 HASH\n" + wrong512 + "  data.bin\n", "-----x",
-         L"SHA-512 differs from CHECKSUMS"},
+         L"SHA-512 differs from CHECKSUMS; BLAKE2b-512 matches CHECKSUMS"},
+        {"a wrong digest under the BLAKE2b header", "CHECKSUMS", "# BLAKE2B HASH\n" + wrong512 + "  data.bin\n",
+         "------", L"BLAKE2b-512 differs from CHECKSUMS"},
         {"a BLAKE2b-512 line that nothing names", "CHECKSUMS", kBlake2b512 + "  data.bin\n", "------",
-         L"the 128-digit digest for data.bin in CHECKSUMS matches none of SHA-512"},
+         L"BLAKE2b-512 matches CHECKSUMS"},
+        {"a wrong 128-digit line that nothing names", "CHECKSUMS", wrong512 + "  data.bin\n", "------",
+         L"the 128-digit digest for data.bin in CHECKSUMS matches none of SHA-512, SHA3-512, BLAKE2b-512"},
         {"a SHA-512 line that nothing names", "CHECKSUMS", kSha512 + "  data.bin\n", "-----v",
          L"SHA-512 matches CHECKSUMS"},
         {"a 64-digit line that nothing names and no result equals", "checksums", kOther256 + "  data.bin\n", "------",
-         L"the 64-digit digest for data.bin in checksums matches none of SHA-256"},
+         L"the 64-digit digest for data.bin in checksums matches none of SHA-256, SHA3-256, BLAKE2s-256, SHA-512/256"},
         {"tagged digests that the window does not show", "CHECKSUMS",
-         "BLAKE2b (data.bin) = " + kBlake2b512 + "\nSHA3-256 (data.bin) = " + kOther256 + "\n", "------", L""},
+         "BLAKE2b (data.bin) = " + kBlake2b512 + "\nSHA3-256 (data.bin) = " + kOther256 + "\n", "------",
+         L"SHA3-256 differs from CHECKSUMS; BLAKE2b-512 matches CHECKSUMS"},
+        {"a tag the program does not compute", "CHECKSUMS", "BLAKE3 (data.bin) = " + kOther256 + "\n", "------", L""},
         {"a tagged wrong digest", "CHECKSUMS", "SHA512 (data.bin) = " + wrong512 + "\n", "-----x",
          L"SHA-512 differs from CHECKSUMS"},
         {"a guessed line matching none beside a tagged one that matches", "CHECKSUMS",
          "SHA256 (data.bin) = " + kSha256 + "\n" + kOther256 + "  data.bin\n", "---v--",
-         L"the 64-digit digest for data.bin in CHECKSUMS matches none of SHA-256; SHA-256 matches CHECKSUMS"},
+         L"the 64-digit digest for data.bin in CHECKSUMS matches none of SHA-256, SHA3-256, BLAKE2s-256, SHA-512/256; "
+         L"SHA-256 matches CHECKSUMS"},
         {"a list that both matches and differs for one row differs", "SHA256SUMS",
          kSha256 + "  data.bin\n" + kOther256 + "  data.bin\n", "---x--", L"SHA-256 differs from SHA256SUMS"},
     };
@@ -371,6 +382,169 @@ TEST_F(Verdict, ADigestNothingNamesIsNeverACross) {
 void setWritten(const std::string& path, long seconds) {
     const struct timeval times[2] = {{1577836800 + seconds, 0}, {1577836800 + seconds, 0}};
     ASSERT_EQ(::utimes(path.c_str(), times), 0);
+}
+
+// Digests that the window does not show, named by a tag, a header or a list's name, are computed
+// in one more read of the file and said in the line, with no mark. A digest guessed from its length
+// is compared with every computable digest of that length once no shown result equals it: a match
+// names the one it equals, a list's line that equals none says so and is no cross, while a copied
+// one that equals none crosses the rows of its length. A pass where nothing more is asked reads
+// the file once.
+TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string wrong512 = std::string(128, 'f');
+    const struct {
+        const char* what;
+        const char* list;   // "": none
+        std::string text;
+        std::string copied;
+        const char* marks;
+        const wchar_t* line;
+        bool readsAgain;
+    } cases[] = {
+        // A list's name is known as the pass starts: the pass computes what it names.
+        {"Arch's b2sums.txt", "b2sums.txt", kBlake2b512 + "  data.bin\n", "", "------",
+         L"BLAKE2b-512 matches b2sums.txt", false},
+        {"a wrong digest in b2sums.txt", "b2sums.txt", wrong512 + "  data.bin\n", "", "------",
+         L"BLAKE2b-512 differs from b2sums.txt", false},
+        {"an untagged BLAKE2b-512 line in a list whose name names nothing", "checksums.txt",
+         kBlake2b512 + "  data.bin\n", "", "------", L"BLAKE2b-512 matches checksums.txt", true},
+        {"the same line with a wrong digest", "checksums.txt", wrong512 + "  data.bin\n", "", "------",
+         L"the 128-digit digest for data.bin in checksums.txt matches none of SHA-512, SHA3-512, BLAKE2b-512", true},
+        {"a guessed 64-digit line that is the SHA3-256", "checksums.txt", kSha3_256 + "  data.bin\n", "", "------",
+         L"SHA3-256 matches checksums.txt", true},
+        {"a SHA-3 list: the length says which", "SHA3SUMS", kSha3_256 + "  data.bin\n", "", "------",
+         L"SHA3-256 matches SHA3SUMS", false},
+        {"a wrong digest in a SHA-3 list", "SHA3SUMS", kOther256 + "  data.bin\n", "", "------",
+         L"SHA3-256 differs from SHA3SUMS", false},
+        {"a tagged wrong digest", "CHECKSUMS", "SHA3-256 (data.bin) = " + kOther256 + "\n", "", "------",
+         L"SHA3-256 differs from CHECKSUMS", true},
+        {"a header-named wrong digest", "CHECKSUMS", "# BLAKE2B HASH\n" + wrong512 + "  data.bin\n", "", "------",
+         L"BLAKE2b-512 differs from CHECKSUMS", true},
+        {"a difference comes first, as differences do", "CHECKSUMS",
+         "BLAKE2s (data.bin) = " + kBlake2s256 + "\nSHA256 (data.bin) = " + kOther256 + "\n", "", "---x--",
+         L"SHA-256 differs from CHECKSUMS; BLAKE2s-256 matches CHECKSUMS", true},
+        {"a guessed line that a shown result equals reads nothing more", "checksums.txt", kSha512 + "  data.bin\n",
+         "", "-----v", L"SHA-512 matches checksums.txt", false},
+        {"a copied BLAKE2b-512", "", "", kBlake2b512, "------", L"BLAKE2b-512 matches the clipboard", true},
+        {"a copied BLAKE2s-256", "", "", kBlake2s256, "------", L"BLAKE2s-256 matches the clipboard", true},
+        {"a copied 128-digit digest that is none of them", "", "", wrong512, "-----x",
+         L"SHA-512 differs from the clipboard", true},
+        {"a copied SHA3-256 that differs", "", "", "SHA3-256: " + kOther256, "------",
+         L"SHA3-256 differs from the clipboard", true},
+        {"a copied SHA-512 reads nothing more", "", "", kSha512, "-----v", L"SHA-512 matches the clipboard", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = c.list[0] != '\0' ? dir.write(c.list, c.text) : std::string();
+        copyElsewhere(c.copied);
+        auto readAgain = std::make_shared<bool>(false);
+        platform::testing::scriptFileChoice(qtest::wide(own));
+        RunAnalysisPass(dialog);
+        // The pass has ended: the next open of the file is the verification's.
+        platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [readAgain] { *readAgain = true; });
+        qtest::settleVerification();
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        EXPECT_EQ(*readAgain, c.readsAgain);
+        platform::testing::clearFaults();
+        if (!path.empty()) std::remove(path.c_str());
+    }
+}
+
+// While the verification read runs the line says what it computes; a file that changed since its
+// pass (before that read, or while it runs) gives no verdict from it, and the line says so.
+TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
+    const std::string own = dir.write("data.bin", "abc");
+    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n");
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [released] { released.wait(); });
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
+    EXPECT_TRUE(VerifyReadPending());
+    release->set_value();
+    qtest::settleVerification();
+    EXPECT_EQ(line(), L"BLAKE2b-512 matches CHECKSUMS");
+
+    for (const bool whileRead : {false, true}) {
+        SCOPED_TRACE(whileRead ? "changed while it is read" : "changed before it is read");
+        dir.write("data.bin", "abc");
+        setWritten(own, 10);
+        platform::testing::scriptFileChoice(qtest::wide(own));
+        RunAnalysisPass(dialog);
+        // The same size, another time: only the time says it changed.
+        auto change = [this, own] {
+            dir.write("data.bin", "abd");
+            setWritten(own, 20);
+        };
+        if (whileRead)
+            platform::testing::onNextCall(("CreateFileW:" + own).c_str(), change);
+        else
+            change();
+        qtest::settleVerification();
+        EXPECT_EQ(marks(), "------");
+        EXPECT_EQ(line(), L"the file changed since it was analysed");
+    }
+}
+
+// What every list asks comes in one read, which waits for the lists; a list that does not answer
+// holds it no longer than a listing may take.
+TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
+    const std::string own = dir.write("data.bin", "abc");
+    setWritten(dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n"), 30);
+    setWritten(dir.write("checksums.txt", "SHA3-256 (data.bin) = " + kSha3_256 + "\n"), 20);
+    auto opens = std::make_shared<std::atomic<int>>(0);
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    for (int i = 0; i < 2; ++i)
+        platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [opens] { ++*opens; });
+    qtest::settleVerification();
+    EXPECT_EQ(line(), L"BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt");
+    EXPECT_EQ(opens->load(), 1);
+    platform::testing::clearFaults();
+
+    const std::string hung = dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
+    setWritten(hung, 10);
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    platform::testing::onNextCall(("CreateFileW:" + hung).c_str(), [released] { released.wait(); });
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt"; }))
+        << qtest::narrow(line());
+    EXPECT_TRUE(VerifySumsPending());
+    release->set_value();
+    qtest::settleVerification();
+    EXPECT_EQ(marks(), "---v--");
+    EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS; BLAKE2b-512 matches CHECKSUMS; SHA3-256 matches checksums.txt");
+}
+
+// A new pass drops what a verification read of the file before it still hands over: the read
+// stops, and its answer changes nothing.
+TEST_F(Verdict, ANewPassDropsAnEarlierVerificationRead) {
+    const std::string own = dir.write("data.bin", "abc");
+    const std::string other = dir.write("other.bin", "xyz");
+    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\nBLAKE2b (other.bin) = " + kBlake2b512 + "\n");
+    auto release = std::make_shared<std::promise<void>>();
+    std::shared_future<void> released = release->get_future().share();
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
+    platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [released] { released.wait(); });
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
+
+    // The other file's digest is not the one in the list: its own read says it differs.
+    platform::testing::scriptFileChoice(qtest::wide(other));
+    RunAnalysisPass(dialog);
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"BLAKE2b-512 differs from CHECKSUMS"; }))
+        << qtest::narrow(line());
+    EXPECT_TRUE(VerifyReadPending());  // the first file's read, still held
+
+    release->set_value();
+    ASSERT_TRUE(verifyUntil([] { return !VerifyReadPending(); }));
+    EXPECT_EQ(line(), L"BLAKE2b-512 differs from CHECKSUMS");
+    EXPECT_EQ(marks(), "------");
 }
 
 // The lists are ranked by how much of the file's name they share, then by time; the 8 best are
@@ -438,8 +612,9 @@ TEST_F(Verdict, SignaturesAreNoListsAndAClearSignedListIsReadForItsText) {
     }
 }
 
-// The window never waits on the listing: the pass ends while the folder's listing is held, and
-// the verdict comes when it is done.
+// The window never waits on the listing: the pass, which starts it, waits for it no longer than
+// the listing's bound, and ends while the listing is held. (What the held listing then gives
+// depends on whether it was held past its bound.) A listing that answers gives its verdict.
 TEST_F(Verdict, ThePassNeverWaitsOnTheListing) {
     const std::string own = dir.write("data.bin", "abc");
     dir.write("SHA256SUMS", kSha256 + "  data.bin\n");
@@ -453,6 +628,10 @@ TEST_F(Verdict, ThePassNeverWaitsOnTheListing) {
     EXPECT_TRUE(VerifySumsPending());
     EXPECT_EQ(line(), L"");
     release->set_value();
+    qtest::settleVerification();
+
+    platform::testing::scriptFileChoice(qtest::wide(own));
+    RunAnalysisPass(dialog);
     qtest::settleVerification();
     EXPECT_EQ(line(), L"SHA-256 matches SHA256SUMS");
 }
