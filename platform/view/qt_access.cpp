@@ -29,6 +29,9 @@ namespace {
 using user32::Kind;
 using user32::Window;
 
+// The object name of a status line's notification (below).
+constexpr const char* kNoticeName = "quintarrow-status-notice";
+
 // Static styles by their Windows values.
 constexpr DWORD kStaticIcon = 0x3;             // SS_ICON
 constexpr DWORD kStaticLeftNoWordWrap = 0xC;   // SS_LEFTNOWORDWRAP
@@ -356,6 +359,8 @@ private:
 QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     if (auto* top = qobject_cast<TopLevelWindow*>(object)) return new WindowAccessible(top);
     if (auto* frame = qobject_cast<GroupFrame*>(object)) return new StaticAccessible(frame, QAccessible::Grouping);
+    if (object != nullptr && object->objectName() == QLatin1String(kNoticeName) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (object == nullptr || qobject_cast<TopLevelWindow*>(object->parent()) == nullptr) return nullptr;
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return new FieldAccessible(edit);
     if (auto* label = qobject_cast<QLabel*>(object)) return new StaticAccessible(label, QAccessible::StaticText);
@@ -363,24 +368,34 @@ QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     return nullptr;
 }
 
-// Says a status line's new text to a screen reader once, wherever the focus is: AT-SPI's
-// announcement event, sent from the accessible of the line on the connection Qt's bridge keeps to
-// the accessibility bus (Qt sends this event itself only from 6.8 on). Without a screen reader
-// there is no such connection and nothing is sent.
-void announceOnAccessibilityBus(QWidget* line, const QString& text) {
-    const QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected()) return;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
-    if (iface == nullptr) return;
-    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
-    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
-    constexpr int kPolite = 1;  // ATSPI_LIVE_POLITE
-    signal << QString() << kPolite << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
-    bus.send(signal);
+// What a screen reader says of a status line's change: a notification, a child of the line that
+// has no size and is never drawn, named with the line's new text and shown for a moment. Orca 43
+// speaks a notification that shows (AT-SPI's object:state-changed:showing), wherever the focus
+// is; it reads no name change of a control without the focus and knows no announcement event.
+// Qt's bridge sends the showing events of the widget's show and hide; without a screen reader
+// they go nowhere.
+QWidget* noticeOf(QWidget* line) {
+    if (auto* notice = line->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly)) return notice;
+    // Named before it joins the line, so that its accessible is made as the notification's.
+    auto* notice = new QWidget;
+    notice->setObjectName(QLatin1String(kNoticeName));
+    notice->setParent(line);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setGeometry(0, 0, 0, 0);
+    notice->hide();
+    return notice;
+}
+
+void notifyOnAccessibilityBus(QWidget* line, const QString& text) {
+    QWidget* notice = noticeOf(line);
+    notice->setAccessibleName(text);
+    notice->show();
+    notice->hide();
 }
 
 Announcer& announcer() {
-    static Announcer current = announceOnAccessibilityBus;
+    static Announcer current = notifyOnAccessibilityBus;
     return current;
 }
 
