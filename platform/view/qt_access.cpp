@@ -3,9 +3,6 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,11 +170,19 @@ Relations withLabelOf(const QObject* control, Relations out) {
 }
 
 // A top-level window, whose children are read in the order they stand on screen (Qt would give
-// them in the order the widgets were made and raised).
+// them in the order the widgets were made and raised). A window that no other owns is the
+// program's main window, a frame to AT-SPI even where it is made from a dialog template: a screen
+// reader looks for a window's status bar under its frame (Orca's "read the status bar"). A window
+// that another owns is a dialog when it is made as one.
 class WindowAccessible final : public QAccessibleWidget {
 public:
     explicit WindowAccessible(TopLevelWindow* top)
         : QAccessibleWidget(top, top->isDialog() ? QAccessible::Dialog : QAccessible::Window) {}
+
+    QAccessible::Role role() const override {
+        const Window* w = user32::find(handleOfWidget(widget()));
+        return w != nullptr && w->owner == nullptr ? QAccessible::Window : QAccessibleWidget::role();
+    }
 
     int childCount() const override { return static_cast<int>(ordered().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -502,7 +507,7 @@ void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
         if (const QString name = toQString(accessibleNameOf(h)); widget->accessibleName() != name) {
             widget->setAccessibleName(name);
             // Orca 43 reads no name change of a control that lacks the focus: a status line's
-            // new text is also announced, once per change.
+            // new text is also said as a notification, once per change.
             if (isLiveStatus(h) && !name.isEmpty() && announcer()) announcer()(widget, name);
         }
         if (const QString description = toQString(accessibleDescriptionOf(h)); widget->accessibleDescription() != description)
