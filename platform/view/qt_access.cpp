@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cwctype>
@@ -379,6 +380,13 @@ QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
 // is; it reads no name change of a control without the focus and knows no announcement event.
 // Qt's bridge sends the showing events of the widget's show and hide; without a screen reader
 // they go nowhere.
+//
+// It shows once the line has kept its text for a moment: a line that changes again meanwhile is
+// said once, as it stands. The moment also lets the events of what happened just before reach the
+// screen reader first (a dialog that closed, the focus that came back): Orca 43 drops the events
+// of what lacks the focus that it still has to read when a burst of events comes.
+constexpr int kNoticeDelayMs = 500;
+
 QWidget* noticeOf(QWidget* line) {
     if (auto* notice = line->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly)) return notice;
     // Named before it joins the line, so that its accessible is made as the notification's.
@@ -389,14 +397,21 @@ QWidget* noticeOf(QWidget* line) {
     notice->setFocusPolicy(Qt::NoFocus);
     notice->setGeometry(0, 0, 0, 0);
     notice->hide();
+    auto* timer = new QTimer(notice);
+    timer->setSingleShot(true);
+    timer->setInterval(kNoticeDelayMs);
+    QObject::connect(timer, &QTimer::timeout, notice, [notice] {
+        if (notice->accessibleName().isEmpty()) return;
+        notice->show();
+        notice->hide();
+    });
     return notice;
 }
 
 void notifyOnAccessibilityBus(QWidget* line, const QString& text) {
     QWidget* notice = noticeOf(line);
     notice->setAccessibleName(text);
-    notice->show();
-    notice->hide();
+    if (auto* timer = notice->findChild<QTimer*>()) timer->start();
 }
 
 Announcer& announcer() {
@@ -498,7 +513,13 @@ std::vector<HWND> readingOrder(HWND topLevel) {
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
     const Window* top = user32::find(topLevel);
     if (top == nullptr) return;
-    if (QWidget* widget = widgetOf(topLevel)) widget->setAccessibleName(toQString(accessibleNameOf(topLevel)));
+    // Qt tells a screen reader of every name it is given, changed or not: a window renamed at each
+    // change of one of its controls' texts floods the screen reader, which then passes over
+    // events of what lacks the focus (a status line's notification among them).
+    if (QWidget* widget = widgetOf(topLevel)) {
+        if (const QString name = toQString(accessibleNameOf(topLevel)); widget->accessibleName() != name)
+            widget->setAccessibleName(name);
+    }
     for (HWND h : top->children) {
         QWidget* widget = widgetOf(h);
         if (widget == nullptr) continue;
