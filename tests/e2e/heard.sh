@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The verdict line as a screen reader hears it, wherever the focus is: Orca itself runs on an
-# accessibility bus of the test's own, with no speech server (what it would say goes to its debug
-# log, ARTIFACT_DIR/heard-orca.log, as "SPEECH OUTPUT: '...'"). When the verdict changes, on the
+# accessibility bus of the test's own, with no speech server (what it would say goes to
+# ARTIFACT_DIR/heard-orca.log, as "SPEECH OUTPUT: '...'" in its debug log). When the verdict changes, on the
 # return to the window after a digest was copied and at the end of a pass, the program sends the
 # event Orca speaks (a notification of the line shows) once, with the line's text, while the focus
 # stays where it was; Orca says the line once on the return, and its "read the status bar"
@@ -65,18 +65,19 @@ check "the accessibility bus is up" wait_until 50 bus_up
 
 orca_log="$artifacts/heard-orca.log"
 rm -f "$orca_log"
-# Orca writes its debug log through a buffer that it fills before it writes: run so that the log
-# is written a line at a time, it shows what Orca said as soon as it said it.
+# What Orca says, a line as it says it: its own debug log of it, taken alone. Its whole debug log
+# would slow it down many times over, and it is written through a buffer it fills first.
 cat >"$work/run-orca.py" <<'EOF'
-import builtins, runpy, shutil, sys
-log = sys.argv[1]
-real_open = builtins.open
-def open_line_by_line(file, mode="r", *args, **kwargs):
-    if file == log and "w" in mode:
-        kwargs["buffering"] = 1
-    return real_open(file, mode, *args, **kwargs)
-builtins.open = open_line_by_line
-sys.argv = ["orca", "--debug-file=" + log]
+import runpy, shutil, sys
+import orca.debug
+said = open(sys.argv[1], "w", buffering=1)
+debug_line = orca.debug.println
+def println(level, text="", timestamp=False):
+    if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+        said.write("Orca - " + text.replace("\n", " ") + "\n")
+    debug_line(level, text, timestamp)
+orca.debug.println = println
+sys.argv = ["orca"]
 runpy.run_path(shutil.which("orca"), run_name="__main__")
 EOF
 /usr/bin/python3 "$work/run-orca.py" "$orca_log" >"$artifacts/heard-orca.out" 2>&1 &
@@ -145,9 +146,10 @@ selects=$(times_said "Select push button.")
              ready "$d" && xdotool key Return' \
         opener "$here" "$win" >"$work/out" 2>&1
 tally $?
-# Orca 43 may not say this one: Qt's file dialog, opened and closed just before, sends it so many
-# events (its look-in box's alone, some hundred) that it is still in what it calls a flood when
-# the pass ends, and then drops what lacks the focus. What it said goes in the log below.
+# Orca 43 has not said this one in any run here: Qt's file dialog, opened and closed just before,
+# sends it so many events (its look-in box's alone, some hundred) that its full debug log shows it
+# in what it calls a flood when the pass ends, and it then drops what lacks the focus. What it said
+# is printed below; its status bar command reads the new verdict.
 # Orca counts a key pressed twice in half a second as a double press by the time it reads the key,
 # so the status bar's keys wait until it has read the Return that closed the dialog (it then says
 # where the focus came back to).
