@@ -21,6 +21,8 @@ TEST_PACKAGES+=(clang dpkg-dev lintian desktop-file-utils appstream python3-xlib
 TEST_PACKAGES+=(rhash hyperfine openssl time python3 python3-xlib)
 # The accessibility bus and a screen reader's view of it, for the end-to-end run.
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin)
+# The screen reader that the end-to-end run listens to (its debug log says what it would speak).
+TEST_PACKAGES+=(orca)
 # The file system of our own that hangs or fails (FUSE), and its unmount tool.
 TEST_PACKAGES+=(libfuse3-dev fuse3 pkg-config)
 

@@ -3,13 +3,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cwctype>
@@ -28,6 +26,9 @@ namespace {
 
 using user32::Kind;
 using user32::Window;
+
+// The object name of a status line's notification (below).
+constexpr const char* kNoticeName = "quintarrow-status-notice";
 
 // Static styles by their Windows values.
 constexpr DWORD kStaticIcon = 0x3;             // SS_ICON
@@ -170,11 +171,19 @@ Relations withLabelOf(const QObject* control, Relations out) {
 }
 
 // A top-level window, whose children are read in the order they stand on screen (Qt would give
-// them in the order the widgets were made and raised).
+// them in the order the widgets were made and raised). A window that no other owns is the
+// program's main window, a frame to AT-SPI even where it is made from a dialog template: a screen
+// reader looks for a window's status bar under its frame (Orca's "read the status bar"). A window
+// that another owns is a dialog when it is made as one.
 class WindowAccessible final : public QAccessibleWidget {
 public:
     explicit WindowAccessible(TopLevelWindow* top)
         : QAccessibleWidget(top, top->isDialog() ? QAccessible::Dialog : QAccessible::Window) {}
+
+    QAccessible::Role role() const override {
+        const Window* w = user32::find(handleOfWidget(widget()));
+        return w != nullptr && w->owner == nullptr ? QAccessible::Window : QAccessibleWidget::role();
+    }
 
     int childCount() const override { return static_cast<int>(ordered().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -356,6 +365,8 @@ private:
 QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     if (auto* top = qobject_cast<TopLevelWindow*>(object)) return new WindowAccessible(top);
     if (auto* frame = qobject_cast<GroupFrame*>(object)) return new StaticAccessible(frame, QAccessible::Grouping);
+    if (object != nullptr && object->objectName() == QLatin1String(kNoticeName) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Notification);
     if (object == nullptr || qobject_cast<TopLevelWindow*>(object->parent()) == nullptr) return nullptr;
     if (auto* edit = qobject_cast<QLineEdit*>(object)) return new FieldAccessible(edit);
     if (auto* label = qobject_cast<QLabel*>(object)) return new StaticAccessible(label, QAccessible::StaticText);
@@ -363,24 +374,48 @@ QAccessibleInterface* interfacesOfOurWidgets(const QString&, QObject* object) {
     return nullptr;
 }
 
-// Says a status line's new text to a screen reader once, wherever the focus is: AT-SPI's
-// announcement event, sent from the accessible of the line on the connection Qt's bridge keeps to
-// the accessibility bus (Qt sends this event itself only from 6.8 on). Without a screen reader
-// there is no such connection and nothing is sent.
-void announceOnAccessibilityBus(QWidget* line, const QString& text) {
-    const QDBusConnection bus(QStringLiteral("a11y"));
-    if (!bus.isConnected()) return;
-    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(line);
-    if (iface == nullptr) return;
-    const QString path = QStringLiteral("/org/a11y/atspi/accessible/") + QString::number(QAccessible::uniqueId(iface));
-    QDBusMessage signal = QDBusMessage::createSignal(path, QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("Announcement"));
-    constexpr int kPolite = 1;  // ATSPI_LIVE_POLITE
-    signal << QString() << kPolite << 0 << QVariant::fromValue(QDBusVariant(text)) << QVariantMap();
-    bus.send(signal);
+// What a screen reader says of a status line's change: a notification, a child of the line that
+// has no size and is never drawn, named with the line's new text and shown for a moment. Orca 43
+// speaks a notification that shows (AT-SPI's object:state-changed:showing), wherever the focus
+// is; it reads no name change of a control without the focus and knows no announcement event.
+// Qt's bridge sends the showing events of the widget's show and hide; without a screen reader
+// they go nowhere.
+//
+// It shows once the line has kept its text for a moment: a line that changes again meanwhile is
+// said once, as it stands. The moment also lets the events of what happened just before reach the
+// screen reader first (a dialog that closed, the focus that came back): Orca 43 drops the events
+// of what lacks the focus that it still has to read when a burst of events comes.
+constexpr int kNoticeDelayMs = 500;
+
+QWidget* noticeOf(QWidget* line) {
+    if (auto* notice = line->findChild<QWidget*>(QLatin1String(kNoticeName), Qt::FindDirectChildrenOnly)) return notice;
+    // Named before it joins the line, so that its accessible is made as the notification's.
+    auto* notice = new QWidget;
+    notice->setObjectName(QLatin1String(kNoticeName));
+    notice->setParent(line);
+    notice->setAttribute(Qt::WA_TransparentForMouseEvents);
+    notice->setFocusPolicy(Qt::NoFocus);
+    notice->setGeometry(0, 0, 0, 0);
+    notice->hide();
+    auto* timer = new QTimer(notice);
+    timer->setSingleShot(true);
+    timer->setInterval(kNoticeDelayMs);
+    QObject::connect(timer, &QTimer::timeout, notice, [notice] {
+        if (notice->accessibleName().isEmpty()) return;
+        notice->show();
+        notice->hide();
+    });
+    return notice;
+}
+
+void notifyOnAccessibilityBus(QWidget* line, const QString& text) {
+    QWidget* notice = noticeOf(line);
+    notice->setAccessibleName(text);
+    if (auto* timer = notice->findChild<QTimer*>()) timer->start();
 }
 
 Announcer& announcer() {
-    static Announcer current = announceOnAccessibilityBus;
+    static Announcer current = notifyOnAccessibilityBus;
     return current;
 }
 
@@ -478,7 +513,13 @@ std::vector<HWND> readingOrder(HWND topLevel) {
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
     const Window* top = user32::find(topLevel);
     if (top == nullptr) return;
-    if (QWidget* widget = widgetOf(topLevel)) widget->setAccessibleName(toQString(accessibleNameOf(topLevel)));
+    // Qt tells a screen reader of every name it is given, changed or not: a window renamed at each
+    // change of one of its controls' texts floods the screen reader, which then passes over
+    // events of what lacks the focus (a status line's notification among them).
+    if (QWidget* widget = widgetOf(topLevel)) {
+        if (const QString name = toQString(accessibleNameOf(topLevel)); widget->accessibleName() != name)
+            widget->setAccessibleName(name);
+    }
     for (HWND h : top->children) {
         QWidget* widget = widgetOf(h);
         if (widget == nullptr) continue;
@@ -487,7 +528,7 @@ void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
         if (const QString name = toQString(accessibleNameOf(h)); widget->accessibleName() != name) {
             widget->setAccessibleName(name);
             // Orca 43 reads no name change of a control that lacks the focus: a status line's
-            // new text is also announced, once per change.
+            // new text is also said as a notification, once per change.
             if (isLiveStatus(h) && !name.isEmpty() && announcer()) announcer()(widget, name);
         }
         if (const QString description = toQString(accessibleDescriptionOf(h)); widget->accessibleDescription() != description)

@@ -49,14 +49,17 @@ std::vector<HWND> readingOrder(HWND topLevel);
 // may have changed.
 void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf);
 
-// What says a status line's new text to a screen reader (by default AT-SPI's announcement event
-// on the accessibility bus); nameWindows calls it once for each change of a status line's text.
+// What says a status line's new text to a screen reader (by default a notification of the line,
+// named with the text, that shows for a moment: AT-SPI's object:state-changed:showing, which
+// Orca speaks wherever the focus is); nameWindows calls it once for each change of a status
+// line's text.
 // Returns the one it replaces, so that a test can put it back.
 using Announcer = std::function<void(QWidget* line, const QString& text)>;
 Announcer setAnnouncer(Announcer next);
 
-// Teaches Qt's accessibility the view's own interfaces: roles of the view's widget classes (a
-// dialog window, a group box's frame), the children of a window in reading order (and, at a
+// Teaches Qt's accessibility the view's own interfaces: roles of the view's widget classes (the
+// main window a frame, a window it owns a dialog or a window, a group box's frame, a status
+// line's notification), the children of a window in reading order (and, at a
 // point, the control drawn there rather than the group box round it), fields that are read-only
 // or editable text as their style says, a progress bar's value, and the relations between labels
 // and the fields and bars they name. Once per process; the view calls it when it starts.

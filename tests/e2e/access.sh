@@ -184,11 +184,11 @@ check "Esc closes File Details" window_gone "$details"
 wait_until 100 has_focus "$win" && ready "$win"
 
 # The program's own verdict: a digest copied to the clipboard and the window made active again
-# (File Details opened and closed) is announced once from the status line, with the focus in a
-# field (a screen reader says an announcement wherever the focus is), and the SHA-256 field is
-# then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
+# (File Details opened and closed) is said once by the status line's notification, which shows
+# while the focus stays in a field (a screen reader speaks a notification wherever the focus is),
+# and the SHA-256 field is then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
 verdict="SHA-256 matches the clipboard"
-"$python" "$here/atspi.py" watch "$pid" object:announcement "status bar" "$verdict" 20 once -- \
+"$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$verdict" 20 once focus -- \
     bash -c 'source "$1/common.sh"; win="$2"
              printf %s "$3" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
              send_keys "$win" ctrl+d
@@ -255,7 +255,7 @@ if [ -n "$fixture" ]; then
     cat "$artifacts/access-fixture.txt"
     watch object:property-change:accessible-name "status bar" "SHA-256 differs from SHA256SUMS" \
         "line SHA-256 differs from SHA256SUMS"
-    watch object:announcement "status bar" "MD5 matches data.bin.md5" "line MD5 matches data.bin.md5"
+    watch object:state-changed:showing notification "MD5 matches data.bin.md5" "line MD5 matches data.bin.md5"
     watch object:property-change:accessible-description text CRC32 "hide"
     exec 4>&-
     finish

@@ -10,11 +10,13 @@
       text field is labelled by one label whose caption is its name, and that label says it labels
       the field; a field named with --value holds that text, one named with --description is
       described so.
-  atspi.py watch PID EVENT ROLE NAME SECONDS [once] -- COMMAND...
+  atspi.py watch PID EVENT ROLE NAME SECONDS [once] [focus] -- COMMAND...
       Listens for EVENT (e.g. object:text-changed:insert) from the program's object of that role
       and name, runs COMMAND, and prints "ok: ..." once the event came within SECONDS, else
-      "FAILED: ...". With "once", it listens a second longer and checks that the event came once
-      (a screen reader would say it twice).
+      "FAILED: ...". A state change counts when the state comes on (object:state-changed:showing
+      of an object that shows, not of one that goes). With "once", it listens a second longer and
+      checks that the event came once (a screen reader would say it twice). With "focus", it
+      checks that the control that had the focus before COMMAND has it when the event comes.
 """
 import re
 import subprocess
@@ -72,7 +74,10 @@ def text_of(obj):
 
 
 def describe(obj):
-    return '%s "%s"' % (obj.getRoleName(), obj.name)
+    try:
+        return '%s "%s"' % (obj.getRoleName(), obj.name)
+    except GLib.Error:  # an object that went meanwhile
+        return "an object that is gone"
 
 
 def line_of(index, obj):
@@ -198,17 +203,36 @@ def round_trip(pid):
     return bool(names)
 
 
+def focused_in(app):
+    """The control of the program's active window that has the focus, or None."""
+    for w in app or []:
+        if w is None or not w.getState().contains(pyatspi.STATE_ACTIVE):
+            continue
+        found = pyatspi.findDescendant(w, lambda o: o is not None and o.getState().contains(pyatspi.STATE_FOCUSED))
+        if found is not None:
+            return found
+    return None
+
+
 def watch(args):
     pid, event, role, name, seconds = int(args[0]), args[1], args[2], args[3], float(args[4])
-    once = "once" in args[5:args.index("--")]
+    options = args[5:args.index("--")]
+    once, focus = "once" in options, "focus" in options
     command = args[args.index("--") + 1:]
     app = application(pid)
-    seen = []
+    seen, focus_then = [], []
+    focus_before = focused_in(app) if focus else None
+    if focus:
+        check("a control has the focus before the change", focus_before is not None)
 
     def heard(e):
         try:
+            if e.type.startswith("object:state-changed:") and not e.detail1:
+                return
             if e.source.getRoleName() == role and e.source.name == name and e.host_application == app:
                 seen.append("%s %s (%s)" % (e.type, describe(e.source), e.any_data))
+                if focus:
+                    focus_then.append(focused_in(app))
                 if not once:
                     pyatspi.Registry.stop()
                 elif len(seen) == 1:
@@ -229,6 +253,9 @@ def watch(args):
     check('%s %s "%s" is heard when the program changes it' % (event, role, name), bool(seen))
     if once:
         check('%s %s "%s" is heard once' % (event, role, name), len(seen) == 1, "%d times" % len(seen))
+    if focus and focus_before is not None:
+        check("the focus stays on %s" % describe(focus_before), bool(focus_then) and all(f == focus_before for f in focus_then),
+              "focus on " + ", ".join(describe(f) if f is not None else "nothing" for f in focus_then))
     for s in seen:
         print("  heard: " + s)
 

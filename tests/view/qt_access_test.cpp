@@ -100,7 +100,8 @@ TEST_F(QtAccess, EveryControlOfEveryTemplateHasItsRoleAndName) {
         ASSERT_NE(dlg, nullptr);
         QAccessibleInterface* top = accessibleOf(dlg);
         ASSERT_NE(top, nullptr);
-        EXPECT_EQ(top->role(), QAccessible::Dialog);
+        // Made with no owner, each is a main window: a frame to AT-SPI.
+        EXPECT_EQ(top->role(), QAccessible::Window);
         EXPECT_EQ(top->text(QAccessible::Name), QString::fromWCharArray(t->caption));
 
         const user32::Window* model = user32::find(dlg);
@@ -138,6 +139,20 @@ TEST_F(QtAccess, EveryControlOfEveryTemplateHasItsRoleAndName) {
 }
 
 // A label whose text changes renames the field it labels; an '&&' reads as one '&'.
+// The window no other owns is the program's main window, a frame, under which a screen reader
+// looks for its status bar; a dialog it owns is a dialog, and stays one while it is shown.
+TEST_F(QtAccess, TheMainWindowIsAFrameAndItsDialogsAreDialogs) {
+    HWND main = createDialog(IDD_MAIN);
+    HWND details = CreateDialogParamW(user32::moduleInstance(), MAKEINTRESOURCEW(IDD_DETAILS), main, MainTestProc, 0);
+    ASSERT_NE(details, nullptr);
+    ShowWindow(details, SW_SHOWNORMAL);
+    pump();
+    EXPECT_EQ(accessibleOf(main)->role(), QAccessible::Window);
+    EXPECT_EQ(accessibleOf(details)->role(), QAccessible::Dialog);
+    DestroyWindow(details);
+    pump();
+}
+
 TEST_F(QtAccess, AFieldFollowsItsLabelsText) {
     HWND main = createDialog(IDD_MAIN);
     const user32::Window* model = user32::find(main);
@@ -304,8 +319,7 @@ TEST_F(QtAccess, AFieldIsDescribedByTheMarkRightOfIt) {
 }
 
 // A one-line status text that ends in an ellipsis is a polite live region (a status bar to
-// AT-SPI) whose name is its text as it changes, and whose new text is announced (the
-// announcement event on the bus: e2e).
+// AT-SPI) whose name is its text as it changes, and whose new text is said once per change.
 // Other labels stay labels.
 TEST_F(QtAccess, AStatusLineAnnouncesItsChanges) {
     constexpr DWORD kNoWrap = 0xC, kEllipsis = 0x4000;  // SS_LEFTNOWORDWRAP, SS_ENDELLIPSIS
@@ -340,6 +354,18 @@ TEST_F(QtAccess, AStatusLineAnnouncesItsChanges) {
     EXPECT_EQ(said[0].second, "SHA-256 matches SHA256SUMS");
     EXPECT_EQ(said[1].second, "SHA-256 differs from SHA256SUMS");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(said[0].first), accessibleOf(line));
+
+    // What says it by default: a notification of the line, named with the new text, that showed
+    // for a moment (the showing event a screen reader speaks: e2e) and is hidden again.
+    SetWindowTextW(line, L"MD5 matches data.bin.md5");
+    pump();
+    QAccessibleInterface* status = accessibleOf(line);
+    ASSERT_EQ(status->childCount(), 1);
+    QAccessibleInterface* notice = status->child(0);
+    EXPECT_EQ(notice->role(), QAccessible::Notification);
+    EXPECT_EQ(notice->text(QAccessible::Name), "MD5 matches data.bin.md5");
+    EXPECT_TRUE(notice->state().invisible);
+    EXPECT_EQ(status->text(QAccessible::Name), "MD5 matches data.bin.md5");
 }
 
 // A screen reader reads a field's text, caret and selection as the model holds them, and finds

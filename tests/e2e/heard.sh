@@ -1,0 +1,181 @@
+#!/usr/bin/env bash
+# The verdict line as a screen reader hears it, wherever the focus is: Orca itself runs on an
+# accessibility bus of the test's own, with no speech server (what it would say goes to
+# ARTIFACT_DIR/heard-orca.log, as "SPEECH OUTPUT: '...'" in its debug log). When the verdict changes, on the
+# return to the window after a digest was copied and at the end of a pass, the program sends the
+# event Orca speaks (a notification of the line shows) once, with the line's text, while the focus
+# stays where it was; Orca says the line once on the return, and its "read the status bar"
+# command (Insert+KP_Enter twice) reads it each time. The buses, Orca and the program are ended here, and nothing they
+# started may outlive them. Usage: heard.sh PROGRAM ARTIFACT_DIR
+set -uo pipefail
+program="$(realpath "$1")"
+artifacts="$2"
+here="$(cd "$(dirname "$0")" && pwd)"
+mkdir -p "$artifacts"
+
+source "$here/common.sh"
+
+python=""
+for p in python3 /usr/bin/python3; do
+    if "$p" -c 'import pyatspi' 2>/dev/null; then python="$p"; break; fi
+done
+launcher=""
+for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+    [ -x "$l" ] && { launcher="$l"; break; }
+done
+if [ -z "$python" ] || [ -z "$launcher" ] || ! command -v orca >/dev/null || ! command -v dbus-daemon >/dev/null ||
+    ! command -v dbus-send >/dev/null || ! command -v xclip >/dev/null; then
+    echo "skipped: needs orca, python3-pyatspi, at-spi2-core, dbus-daemon, dbus-send and xclip"
+    exit 77
+fi
+
+run_in_x_server "$0" "$@"
+
+unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+work=$(mktemp -d)
+mkdir -m 700 "$work/run"
+mkdir -p "$work/home" "$work/plain" "$work/listed"
+export XDG_RUNTIME_DIR="$work/run"
+# Orca's settings are its defaults, kept in a home of the test's own.
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
+export GSETTINGS_BACKEND=memory
+mark="quintarrow-heard-$$-$RANDOM"
+export QUINTARROW_RUN_MARK="$mark"
+
+bus_pid="" launcher_pid="" orca_pid="" pid=""
+end_all() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$orca_pid" ] && kill "$orca_pid" 2>/dev/null && wait "$orca_pid" 2>/dev/null
+    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
+    pid="" orca_pid="" launcher_pid="" bus_pid=""
+}
+trap 'end_all; rm -rf "$work"' EXIT
+
+dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$artifacts/heard-bus.log" 2>&1 &
+bus_pid=$!
+export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session-bus"
+wait_until 50 test -S "$work/session-bus"
+"$launcher" --launch-immediately --a11y=1 >>"$artifacts/heard-bus.log" 2>&1 &
+launcher_pid=$!
+bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+check "the accessibility bus is up" wait_until 50 bus_up
+
+orca_log="$artifacts/heard-orca.log"
+rm -f "$orca_log"
+# What Orca says, a line as it says it: its own debug log of it, taken alone. Its whole debug log
+# would slow it down many times over, and it is written through a buffer it fills first.
+cat >"$work/run-orca.py" <<'EOF'
+import runpy, shutil, sys
+import orca.debug
+said = open(sys.argv[1], "w", buffering=1)
+debug_line = orca.debug.println
+def println(level, text="", timestamp=False):
+    if isinstance(text, str) and text.startswith("SPEECH OUTPUT: "):
+        said.write("Orca - " + text.replace("\n", " ") + "\n")
+    debug_line(level, text, timestamp)
+orca.debug.println = println
+sys.argv = ["orca"]
+runpy.run_path(shutil.which("orca"), run_name="__main__")
+EOF
+/usr/bin/python3 "$work/run-orca.py" "$orca_log" >"$artifacts/heard-orca.out" 2>&1 &
+orca_pid=$!
+# What Orca said, one utterance a line, in order.
+said() { sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)'{.*$/\1/p" "$orca_log" 2>/dev/null; }
+says() { said | grep -qxF -- "$1"; }
+times_said() { said | grep -cxF -- "$1"; }
+check "Orca starts" wait_until 300 says "Screen reader on."
+
+# A file in a folder with no lists, and the same bytes in one whose SHA256SUMS names them.
+printf 'abc' >"$work/plain/abc.bin"
+cp "$work/plain/abc.bin" "$work/listed/abc.bin"
+(cd "$work/listed" && sha256sum abc.bin >SHA256SUMS)
+sha256=$(sha256sum <"$work/plain/abc.bin" | cut -d' ' -f1)
+printf 'no digest here' | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
+
+launch "$artifacts/heard-program.log" "$program" "$work/plain/abc.bin"
+check "the main window comes up" test -n "$win"
+check "Orca reads the main window" wait_until 300 says "Free Quintarrow frame."
+wait_until 100 has_focus "$win" && ready "$win"
+
+# The return to the window after a digest was copied: File Details opened and closed, the focus
+# where it was before.
+verdict="SHA-256 matches the clipboard"
+"$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$verdict" 30 once focus -- \
+    bash -c 'source "$1/common.sh"; win="$2"
+             printf %s "$3" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
+             send_keys "$win" ctrl+d
+             d=$(any_window "^Quintarrow - File Details\$" 200) && ready "$d" && send_keys "$d" Escape' \
+        opener "$here" "$win" "$sha256" >"$work/out" 2>&1
+tally() {
+    cat "$work/out"
+    passed=$((passed + $(grep -c '^ok: ' "$work/out")))
+    failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
+    if [ "$1" -ne 0 ] && ! grep -q '^FAILED: ' "$work/out"; then
+        echo "FAILED: atspi.py ended with status $1"
+        failed=$((failed + 1))
+    fi
+}
+tally $?
+check "Orca says the verdict on the return to the window" wait_until 100 says "$verdict."
+
+# Read the status bar: Insert+KP_Enter pressed twice. What Orca says of it comes after anything it
+# still had to say of the return, so the verdict has then been said as often as it ever will be.
+wait_until 100 has_focus "$win" && ready "$win"
+xdotool key --delay 60 KP_Insert+KP_Enter KP_Insert+KP_Enter
+check "Orca's read the status bar reads the verdict" wait_until 100 says "$verdict statusbar."
+check "Orca said the verdict once" test "$(times_said "$verdict.")" = 1
+
+# The end of a pass: Select (which then keeps the focus) opens the Open dialog, the file beside the
+# list is chosen. Its path is pasted: typed a key at a time into Qt's file dialog, it makes Orca 43
+# so many events to read that it passes over all those of what lacks the focus for a while (its
+# "flood"), a quick pass's verdict among them. The clipboard then holds the path, no digest.
+printf %s "$work/listed/abc.bin" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
+click_control "$win" IDD_MAIN IDC_SELECT
+open=$(any_window '^Open$' 150) && ready "$open" && send_keys "$open" Escape && window_gone "$open"
+wait_until 100 has_focus "$win" && ready "$win"
+listed="SHA-256 matches SHA256SUMS"
+selects=$(times_said "Select push button.")
+"$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$listed" 60 once focus -- \
+    bash -c 'source "$1/common.sh"; win="$2"
+             send_keys "$win" space
+             d=$(any_window "^Open\$" 150) && ready "$d" || exit 1
+             xdotool key --clearmodifiers ctrl+a ctrl+v
+             ready "$d" && xdotool key Return' \
+        opener "$here" "$win" >"$work/out" 2>&1
+tally $?
+# Orca 43 has not said this one in any run here: Qt's file dialog, opened and closed just before,
+# sends it so many events (its look-in box's alone, some hundred) that its full debug log shows it
+# in what it calls a flood when the pass ends, and it then drops what lacks the focus. What it said
+# is printed below; its status bar command reads the new verdict.
+# Orca counts a key pressed twice in half a second as a double press by the time it reads the key,
+# so the status bar's keys wait until it has read the Return that closed the dialog (it then says
+# where the focus came back to).
+wait_until 100 has_focus "$win" && ready "$win"
+more_selects() { [ "$(times_said "Select push button.")" -gt "$selects" ]; }
+check "Orca says where the focus came back to" wait_until 300 more_selects
+xdotool key --delay 60 KP_Insert+KP_Enter KP_Insert+KP_Enter
+check "Orca's read the status bar reads the new verdict" wait_until 100 says "$listed statusbar."
+check "Orca said the new verdict at most once" test "$(times_said "$listed.")" -le 1
+
+echo "--- what Orca said:"
+said | sed 's/^/  /'
+
+send_keys "$win" ctrl+q
+finish
+check "the program ends with code 0" test "$code" = 0
+pid=""
+
+end_all
+left=""
+nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
+check "nothing the buses, Orca or the program started outlives them" wait_until 30 nothing_marked
+if [ -n "$left" ]; then
+    echo "  still running:$left"
+    for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
+fi
+
+echo "heard e2e: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
