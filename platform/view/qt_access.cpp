@@ -28,7 +28,7 @@ using user32::Kind;
 using user32::Window;
 
 // The object name of a status line's notification (below).
-constexpr const char* kNoticeName = "quintarrow-status-notice";
+constexpr const char* kNoticeName = "win32-status-line-notice";
 
 // Static styles by their Windows values.
 constexpr DWORD kStaticIcon = 0x3;             // SS_ICON
