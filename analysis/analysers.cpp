@@ -7,19 +7,25 @@
 #include "resources/resource.h"
 
 const DATA_ANALYSER g_dataAnalysers[] = {
-    {IDC_CRC32, "\nCRC32: ", L"CRC-32", L"CRC-32", L"CRC-32", 0, BeginCrc32, StepCrc32, FinishCrc32, 0},
-    {IDC_ENTROPY, "\nEntropy: ", L"entropy", NULL, L"byte entropy", 0, BeginEntropy, StepEntropy, FinishEntropy, 0},
-    {IDC_MD5, "\nMD5: ", L"MD5", L"MD5", L"MD5", CALG_MD5, NULL, NULL, NULL, 32},
-    {IDC_SHA1, "\nSHA1: ", L"SHA-1", L"SHA-1", L"SHA-1", CALG_SHA1, NULL, NULL, NULL, 40},
-    {IDC_SHA256, "\nSHA256: ", L"SHA-256", L"SHA-256", L"SHA-256", CALG_SHA_256, NULL, NULL, NULL, 64},
-    {IDC_SHA384, "\nSHA384: ", L"SHA-384", L"SHA-384", L"SHA-384", CALG_SHA_384, NULL, NULL, NULL, 96},
-    {IDC_SHA512, "\nSHA512: ", L"SHA-512", L"SHA-512", L"SHA-512", CALG_SHA_512, NULL, NULL, NULL, 128},
+    {ANALYSER_CRC, IDC_CRC32, "\nCRC32: ", L"CRC-32", L"CRC-32", L"CRC-32", 0, BeginCrc32, StepCrc32, FinishCrc32, 0,
+     {"CRC32", "CRC-32", NULL}, 4},
+    {ANALYSER_ENTROPY, IDC_ENTROPY, "\nEntropy: ", L"entropy", NULL, L"byte entropy", 0, BeginEntropy, StepEntropy,
+     FinishEntropy, 0, {NULL}, 0},
+    {ANALYSER_DIGEST, IDC_MD5, "\nMD5: ", L"MD5", L"MD5", L"MD5", CALG_MD5, NULL, NULL, NULL, 32, {"MD5", NULL}, 16},
+    {ANALYSER_DIGEST, IDC_SHA1, "\nSHA1: ", L"SHA-1", L"SHA-1", L"SHA-1", CALG_SHA1, NULL, NULL, NULL, 40,
+     {"SHA1", "SHA-1", NULL}, 20},
+    {ANALYSER_DIGEST, IDC_SHA256, "\nSHA256: ", L"SHA-256", L"SHA-256", L"SHA-256", CALG_SHA_256, NULL, NULL, NULL, 64,
+     {"SHA256", "SHA2-256", "SHA-256", NULL}, 32},
+    {ANALYSER_DIGEST, IDC_SHA384, "\nSHA384: ", L"SHA-384", L"SHA-384", L"SHA-384", CALG_SHA_384, NULL, NULL, NULL, 96,
+     {"SHA384", "SHA2-384", "SHA-384", NULL}, 48},
+    {ANALYSER_DIGEST, IDC_SHA512, "\nSHA512: ", L"SHA-512", L"SHA-512", L"SHA-512", CALG_SHA_512, NULL, NULL, NULL, 128,
+     {"SHA512", "SHA2-512", "SHA-512", NULL}, 64},
 };
 
 DWORD BeginAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
 {
     memset(state, 0, sizeof(*state));
-    if (analyser->algorithm != 0)
+    if (analyser->kind == ANALYSER_DIGEST)
         return BeginDigest(analyser->algorithm, &state->provider, &state->hash);
     return analyser->begin(state);
 }
@@ -29,7 +35,7 @@ DWORD StepAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, const B
     DWORD status;
 
     state->total += length;
-    if (analyser->algorithm == 0)
+    if (analyser->kind != ANALYSER_DIGEST)
         return analyser->step(state, data, length);
     status = HashMoreData(state->hash, data, length);
     if (status != 0)
@@ -41,7 +47,7 @@ DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR
 {
     DWORD status;
 
-    if (analyser->algorithm == 0)
+    if (analyser->kind != ANALYSER_DIGEST)
         return analyser->finish(state, text, capacity);
     status = FinishDigest(state->provider, state->hash, text, capacity);
     state->provider = 0;
@@ -51,7 +57,7 @@ DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR
 
 void AbandonAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
 {
-    if (analyser->algorithm == 0)
+    if (analyser->kind != ANALYSER_DIGEST)
         return;
     EndDigest(state->provider, state->hash);
     state->provider = 0;

@@ -24,7 +24,7 @@
 // the list is the analysed file's own (NAME.sha256: a digest alone on its line counts) and
 // whether it is an SFV file.
 typedef struct LIST_NAME {
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
     BOOL ownFile;
     BOOL sfv;
 } LIST_NAME;

@@ -1383,12 +1383,12 @@ static LONG VdigestsNamedBy(const LIST_FINDING* finding)
     int i, k;
 
     for (i = 0; i < finding->count; i++) {
-        const VDIGEST* vdigest = VdigestOfAlgorithm(finding->lists[i].kind.algorithm);
+        const VDIGEST* vdigest = VdigestOfId(finding->lists[i].kind.algorithm);
         if (finding->lists[i].large)
             continue;
         if (vdigest != NULL)
             mask |= 1L << (vdigest - g_vdigests);
-        for (k = 0; k < 4 && finding->lists[i].kind.algorithm == VERIFY_ALG_SHA3; k++) {
+        for (k = 0; k < 4 && finding->lists[i].kind.algorithm == VERIFY_ID_SHA3; k++) {
             vdigest = FindVdigestByTag(sha3[k], strlen(sha3[k]));
             if (vdigest != NULL)
                 mask |= 1L << (vdigest - g_vdigests);
