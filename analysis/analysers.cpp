@@ -6,7 +6,7 @@
 
 #include "resources/resource.h"
 
-const DATA_ANALYSER g_dataAnalysers[] = {
+constexpr DATA_ANALYSER g_dataAnalysers[] = {
     {ANALYSER_CRC, IDC_CRC32, "\nCRC32: ", L"CRC-32", L"CRC-32", L"CRC-32", 0, BeginCrc32, StepCrc32, FinishCrc32, 0,
      {"CRC32", "CRC-32", NULL}, 4},
     {ANALYSER_ENTROPY, IDC_ENTROPY, "\nEntropy: ", L"entropy", NULL, L"byte entropy", 0, BeginEntropy, StepEntropy,
@@ -21,6 +21,46 @@ const DATA_ANALYSER g_dataAnalysers[] = {
     {ANALYSER_DIGEST, IDC_SHA512, "\nSHA512: ", L"SHA-512", L"SHA-512", L"SHA-512", CALG_SHA_512, NULL, NULL, NULL, 128,
      {"SHA512", "SHA2-512", "SHA-512", NULL}, 64},
 };
+
+// What the compiler can check of each row: a report label "\n...: " that fits, tags ended by NULL
+// within their array, a digest's text twice its bytes, a CRC-32 of four bytes and the entropy with
+// no tags; the table's tests check the rest (controls, marks, the lists that name the rows).
+static constexpr bool RowIsWhole(const DATA_ANALYSER& row)
+{
+    int length = 0;
+    int tags = 0;
+    while (length < REPORT_LABEL_SIZE && row.reportLabel[length] != '\0')
+        length++;
+    if (length < 4 || length >= REPORT_LABEL_SIZE || row.reportLabel[0] != '\n' || row.reportLabel[length - 2] != ':' ||
+        row.reportLabel[length - 1] != ' ')
+        return false;
+    while (tags < ANALYSER_TAG_COUNT && row.tags[tags] != nullptr)
+        tags++;
+    if (tags == ANALYSER_TAG_COUNT || row.name == nullptr || row.helpName == nullptr)
+        return false;
+    switch (row.kind) {
+    case ANALYSER_DIGEST:
+        return row.algorithm != 0 && tags > 0 && row.shortName != nullptr && row.textLength == 2 * row.valueBytes;
+    case ANALYSER_CRC:
+        return row.begin != nullptr && tags > 0 && row.shortName != nullptr && row.valueBytes == 4;
+    case ANALYSER_ENTROPY:
+        return row.begin != nullptr && tags == 0 && row.valueBytes == 0;
+    }
+    return false;
+}
+
+static constexpr bool TableIsWhole()
+{
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        if (!RowIsWhole(row))
+            return false;
+    }
+    return true;
+}
+
+static_assert(sizeof(g_dataAnalysers) / sizeof(g_dataAnalysers[0]) == DATA_ANALYSER_COUNT,
+              "DATA_ANALYSER_COUNT is the number of rows");
+static_assert(TableIsWhole(), "a row of g_dataAnalysers lacks its label, tags or length");
 
 DWORD BeginAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
 {
