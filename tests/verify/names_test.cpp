@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "verify/lists.h"
+#include "verify/expect/lists.h"
 
 namespace {
 

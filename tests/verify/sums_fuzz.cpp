@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 // The identifier of the digest that a tag names, a shown row's or a verification-only one.
 inline VERIFY_ID idOf(const char* tag) { return FindVerifyIdByTag(tag, std::strlen(tag)); }

@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 namespace {
 

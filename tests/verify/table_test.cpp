@@ -16,7 +16,7 @@
 #include "analysis/analysis.h"
 #include "resources/resource.h"
 #include "support.h"
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "resources/resource.h"
 #include "state/globals.h"
 #include "state/messages.h"
-#include "verify/lists.h"
-#include "verify/sums.h"
-#include "verify/vread.h"
+#include "verify/expect/lists.h"
+#include "verify/expect/sums.h"
+#include "verify/verdict/vread.h"
 
 // Clipboard text looked at (a digest or one sums line is far shorter).
 #define CLIPBOARD_TEXT_MAX 4096

@@ -1,7 +1,7 @@
 // The result rows that verification knows: the rows of the table of analysers whose kind is
 // compared (the CRC-32 and the digests), each with how it compares and how lists name it, and
 // the identifiers by which the readers say which row or verification-only digest a text names.
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 #include <string.h>
 

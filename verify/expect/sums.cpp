@@ -1,7 +1,7 @@
 // The sums-line reader: expected digests in the forms that sums files and web pages write them.
 // It reads bounded byte ranges only, never past the length it is given, and copies nothing but an
 // escaped name (into a buffer of fixed size) and the digest's bytes.
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 #include <string.h>
 

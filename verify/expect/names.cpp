@@ -1,6 +1,6 @@
 // The table of name rules: which entries of the analysed file's folder are lists of digests for
 // it, and what each name says of its list. Every name is compared without regard to case.
-#include "verify/lists.h"
+#include "verify/expect/lists.h"
 
 #include <string.h>
 
