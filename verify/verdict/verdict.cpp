@@ -10,13 +10,12 @@
 #include "resources/resource.h"
 #include "state/globals.h"
 #include "state/messages.h"
+#include "verify/expect/clipboard.h"
 #include "verify/expect/lists.h"
 #include "verify/expect/sums.h"
 #include "verify/verdict/vread.h"
 #include "verify/verdict/words.h"
 
-// Clipboard text looked at (a digest or one sums line is far shorter).
-#define CLIPBOARD_TEXT_MAX 4096
 // The verdict line and a mark's words.
 #define VERDICT_TEXT_SIZE 2048
 // Workers that have not answered yet, from this pass and earlier ones.
@@ -134,21 +133,6 @@ static BOOL SplitAnalysedPath(WCHAR* folder, WCHAR* name)
     return SplitPathOf(g_analysedPath, folder, name);
 }
 
-static BOOL ToUtf8(const WCHAR* text, int length, char* out, int capacity, size_t* outLength)
-{
-    int made;
-
-    if (length == 0) {
-        *outLength = 0;
-        return TRUE;
-    }
-    made = WideCharToMultiByte(CP_UTF8, 0, text, length, out, capacity, NULL, NULL);
-    if (made <= 0)
-        return FALSE;
-    *outLength = (size_t)made;
-    return TRUE;
-}
-
 // ---- The lists, as their workers hand them over
 
 static void FreeLists(void)
@@ -232,7 +216,7 @@ static void StartReading(HWND dialog, int slot)
         wcscat_s(reading->signaturePath, MAX_PATH, g_finding->folder);
         wcscat_s(reading->signaturePath, MAX_PATH, list->signature);
     }
-    if (!ToUtf8(g_name, (int)wcslen(g_name), reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length) ||
+    if (!VerifyToUtf8(g_name, (int)wcslen(g_name), reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length) ||
         !RememberInFlight(path)) {
         FreeListReading(reading);
         return;
@@ -315,53 +299,6 @@ static void RetryHeldBack(HWND dialog, const WCHAR* path)
         if (wcscmp(slotPath, path) == 0)
             StartReading(dialog, i);
     }
-}
-
-// ---- The clipboard, on the window thread
-
-// What this process's own windows put there (a result copied from its field) proves nothing. The
-// clipboard's owner is the window that last emptied it; an owner of this process is ours.
-static BOOL ClipboardIsOurs(void)
-{
-    HWND owner = GetClipboardOwner();
-    DWORD process = 0;
-
-    if (owner == NULL)
-        return FALSE;
-    GetWindowThreadProcessId(owner, &process);
-    return process == GetCurrentProcessId();
-}
-
-static void ReadClipboardDigest(HWND dialog)
-{
-    static char utf8[CLIPBOARD_TEXT_MAX * 4];
-    char name[VERIFY_NAME_MAX];
-    size_t nameLength = 0;
-    size_t utf8Length = 0;
-    BOOL haveText = FALSE;
-    HANDLE data;
-
-    g_clipboardCount = 0;
-    if (g_name[0] == L'\0' || !ToUtf8(g_name, (int)wcslen(g_name), name, VERIFY_NAME_MAX, &nameLength))
-        nameLength = 0;
-    if (ClipboardIsOurs() || !OpenClipboard(dialog))
-        return;
-    data = GetClipboardData(CF_UNICODETEXT);
-    if (data != NULL) {
-        const WCHAR* chars = (const WCHAR*)GlobalLock(data);
-        if (chars != NULL) {
-            SIZE_T capacity = GlobalSize(data) / sizeof(WCHAR);
-            SIZE_T length = 0;
-            while (length < capacity && length <= CLIPBOARD_TEXT_MAX && chars[length] != L'\0')
-                length++;
-            if (length <= CLIPBOARD_TEXT_MAX)
-                haveText = ToUtf8(chars, (int)length, utf8, (int)sizeof(utf8), &utf8Length);
-            GlobalUnlock(data);
-        }
-    }
-    CloseClipboard();
-    if (haveText)
-        g_clipboardCount = ParseCopiedText(name, nameLength, utf8, utf8Length, g_clipboardDigests, COPIED_MAX);
 }
 
 // ---- The marks and the line
@@ -1277,7 +1214,7 @@ void VerifyAfterPass(HWND dialog, int outcome)
         ShowVerdict(dialog);
         return;
     }
-    ReadClipboardDigest(dialog);
+    g_clipboardCount = ReadClipboardDigests(dialog, g_name, g_clipboardDigests, COPIED_MAX);
     TakeEarlyFinding(dialog);
     ShowVerdict(dialog);
 }
@@ -1286,7 +1223,7 @@ void VerifyOnActivate(HWND dialog, WPARAM wParam)
 {
     if (LOWORD(wParam) == WA_INACTIVE || g_passRunning || g_analysedPath[0] == L'\0')
         return;
-    ReadClipboardDigest(dialog);
+    g_clipboardCount = ReadClipboardDigests(dialog, g_name, g_clipboardDigests, COPIED_MAX);
     ShowVerdict(dialog);
 }
 
