@@ -40,7 +40,7 @@ static constexpr bool RowIsWhole(const DATA_ANALYSER& row)
         return false;
     switch (row.kind) {
     case ANALYSER_DIGEST:
-        return row.algorithm != 0 && tags > 0 && row.shortName != nullptr && row.textLength == 2 * row.valueBytes;
+        return (row.algorithm != 0) != (row.begin != nullptr) && tags > 0 && row.shortName != nullptr && row.textLength == 2 * row.valueBytes;
     case ANALYSER_CRC:
         return row.begin != nullptr && tags > 0 && row.shortName != nullptr && row.valueBytes == 4;
     case ANALYSER_ENTROPY:
@@ -65,7 +65,7 @@ static_assert(TableIsWhole(), "a row of g_dataAnalysers lacks its label, tags or
 DWORD BeginAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
 {
     memset(state, 0, sizeof(*state));
-    if (analyser->kind == ANALYSER_DIGEST)
+    if (analyser->begin == NULL)
         return BeginDigest(analyser->algorithm, &state->provider, &state->hash);
     return analyser->begin(state);
 }
@@ -75,7 +75,7 @@ DWORD StepAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, const B
     DWORD status;
 
     state->total += length;
-    if (analyser->kind != ANALYSER_DIGEST)
+    if (analyser->begin != NULL)
         return analyser->step(state, data, length);
     status = HashMoreData(state->hash, data, length);
     if (status != 0)
@@ -87,7 +87,7 @@ DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR
 {
     DWORD status;
 
-    if (analyser->kind != ANALYSER_DIGEST)
+    if (analyser->begin != NULL)
         return analyser->finish(state, text, capacity);
     status = FinishDigest(state->provider, state->hash, text, capacity);
     state->provider = 0;
@@ -97,7 +97,7 @@ DWORD FinishAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state, WCHAR
 
 void AbandonAnalyser(const DATA_ANALYSER* analyser, ANALYSER_STATE* state)
 {
-    if (analyser->kind != ANALYSER_DIGEST)
+    if (analyser->begin != NULL)
         return;
     EndDigest(state->provider, state->hash);
     state->provider = 0;

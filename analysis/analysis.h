@@ -51,7 +51,7 @@ typedef struct tagDATA_ANALYSER {
     const WCHAR* shortName;               // a checksum's display name ("CRC-32"); NULL if none
     const WCHAR* helpName;                // its name in the command line's help ("byte entropy")
     ALG_ID algorithm;                     // a CryptoAPI digest's algorithm; 0 for the others
-    ANALYSER_BEGIN begin;                 // the others' steps; NULL for a digest
+    ANALYSER_BEGIN begin;                 // the others' steps (a digest of our own too); NULL for CryptoAPI's
     ANALYSER_STEP step;
     ANALYSER_FINISH finish;
     DWORD textLength;                     // the length of its text where fixed; 0 where it varies
