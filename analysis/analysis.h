@@ -30,18 +30,35 @@ typedef DWORD (*ANALYSER_FINISH)(ANALYSER_STATE* state, WCHAR* text, size_t capa
 
 // Longest report label a row may have, terminator included.
 #define REPORT_LABEL_SIZE 16
+// How many spellings of a checksum's or digest's name a row lists.
+#define ANALYSER_TAG_COUNT 4
+
+// What a row's result is, which says how it is compared with what a list or copied text expects:
+// a CRC-32 as the number it is (whatever digits it is written with), a digest as its bytes, and
+// the entropy not at all. The size and the extension are no rows: they need none of the data, so
+// the pass does not run them, and nothing verifies them.
+typedef enum tagANALYSER_KIND {
+    ANALYSER_CRC,
+    ANALYSER_ENTROPY,
+    ANALYSER_DIGEST,
+} ANALYSER_KIND;
 
 typedef struct tagDATA_ANALYSER {
+    ANALYSER_KIND kind;
     int field;                            // the main dialog's result field (IDC_...)
     char reportLabel[REPORT_LABEL_SIZE];  // its report entry's label: a line feed first, ": " last
     const WCHAR* name;                    // its name in messages ("entropy", "SHA-1")
     const WCHAR* shortName;               // a checksum's display name ("CRC-32"); NULL if none
     const WCHAR* helpName;                // its name in the command line's help ("byte entropy")
     ALG_ID algorithm;                     // a CryptoAPI digest's algorithm; 0 for the others
-    ANALYSER_BEGIN begin;                 // the others' steps; NULL for a digest
+    ANALYSER_BEGIN begin;                 // the others' steps (a digest of our own too); NULL for CryptoAPI's
     ANALYSER_STEP step;
     ANALYSER_FINISH finish;
     DWORD textLength;                     // the length of its text where fixed; 0 where it varies
+    const char* tags[ANALYSER_TAG_COUNT]; // how lists and copied text name it (tags, section headers,
+                                          // labels, list names), compared without regard to case;
+                                          // NULL after the last; none for the entropy
+    DWORD valueBytes;                     // its value's length in bytes (a CRC-32's four); 0 for the entropy
 } DATA_ANALYSER;
 
 // The rows, in the order in which the report and the help list them.

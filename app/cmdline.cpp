@@ -77,7 +77,7 @@ static void MakeHelpText(WCHAR* text, size_t capacity)
 
     memset(digests, 0, sizeof(digests));
     for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
-        if (g_dataAnalysers[i].algorithm != 0)
+        if (g_dataAnalysers[i].kind == ANALYSER_DIGEST)
             digestCount++;
         else
             itemCount++;
@@ -89,13 +89,13 @@ static void MakeHelpText(WCHAR* text, size_t capacity)
     wcscat_s(text, capacity, L"Usage: quintarrow [FILE]\nShows ");
     AppendListItem(text, capacity, L"the size", item++, itemCount);
     for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
-        if (g_dataAnalysers[i].algorithm == 0)
+        if (g_dataAnalysers[i].kind != ANALYSER_DIGEST)
             AppendListItem(text, capacity, g_dataAnalysers[i].helpName, item++, itemCount);
     }
     if (digestCount > 0) {
         int digest = 0;
         for (i = 0; i < DATA_ANALYSER_COUNT; i++) {
-            if (g_dataAnalysers[i].algorithm != 0)
+            if (g_dataAnalysers[i].kind == ANALYSER_DIGEST)
                 AppendListItem(digests, 256, g_dataAnalysers[i].helpName, digest++, digestCount);
         }
         wcscat_s(digests, 256, L" digests");

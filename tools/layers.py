@@ -20,7 +20,9 @@ import sys
 # Top first. A row holds folders (or single files) side by side; the program stands above the layer.
 ROWS = [
     ["app"],                                   # start-up, dialogs, commands: the top
-    ["analysis", "outputs", "verify"],         # the subsystems
+    ["outputs", "verify/verdict"],             # the report and lookup; the verdict: judging, marks, line
+    ["verify/expect"],                         # what is expected: lists, names, sums lines, copied text
+    ["analysis", "verify/verify.h"],           # the pass and its table; the verification's messages
     ["state"],                                 # the program's shared state
     ["resources"],                             # the resource script and its identifiers
     ["platform/main.cpp"],                     # the Linux start-up, which installs a view

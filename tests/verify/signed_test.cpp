@@ -31,7 +31,14 @@ const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb41
 const std::string kOther256 = std::string(64, 'e');
 const std::string kName = "data file.txt";
 
-const int kMarks[] = {IDC_MARK_CRC32, IDC_MARK_MD5, IDC_MARK_SHA1, IDC_MARK_SHA256, IDC_MARK_SHA384, IDC_MARK_SHA512};
+// Every row's mark, from the table: each compared row has one beside its field.
+std::vector<int> marksOfTable() {
+    std::vector<int> marks;
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        if (row.kind != ANALYSER_ENTROPY) marks.push_back(row.field + IDC_MARK_OFFSET);
+    return marks;
+}
+const std::vector<int> kMarks = marksOfTable();
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 

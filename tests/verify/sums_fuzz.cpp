@@ -4,14 +4,17 @@
 #include <cstring>
 #include <vector>
 
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
+
+// The identifier of the digest that a tag names, a shown row's or a verification-only one.
+inline VERIFY_ID idOf(const char* tag) { return FindVerifyIdByTag(tag, std::strlen(tag)); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const char name[] = "data file.txt";
-    static const ALG_ID algorithms[] = {0, CALG_MD5, CALG_SHA_256, CALG_SHA_512, VERIFY_ALG_CRC32};
+    static const VERIFY_ID algorithms[] = {0, idOf("MD5"), idOf("SHA256"), idOf("SHA512"), idOf("CRC32")};
     EXPECTED_DIGEST expected[8];
 
-    for (ALG_ID algorithm : algorithms)
+    for (VERIFY_ID algorithm : algorithms)
         for (int own = 0; own < 2; ++own) {
             SUMS_FORMAT format;
             std::memset(&format, 0, sizeof(format));
@@ -19,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             format.nameLength = sizeof(name) - 1;
             format.algorithm = algorithm;
             format.ownFile = own;
-            format.sfv = algorithm == VERIFY_ALG_CRC32;
+            format.sfv = algorithm == idOf("CRC32");
             ParseSumsText(&format, data, size, 1, expected, 8);
         }
     // A list file's bytes: the range of its lines (a clear-signed list's text) stays within them.

@@ -6,9 +6,12 @@
 #include <random>
 #include <string>
 
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 namespace {
+
+// The identifier of the digest that a tag names, a shown row's or a verification-only one.
+inline VERIFY_ID idOf(const char* tag) { return FindVerifyIdByTag(tag, std::strlen(tag)); }
 
 const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";  // of "abc"
 const std::string kMd5 = "900150983cd24fb0d6963f7d28e17f72";
@@ -16,7 +19,7 @@ const std::string kSha512 =
     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f";
 const std::string kName = "data file.txt";
 // A digest that nothing names: only its length says which rows it may be of.
-constexpr ALG_ID kGuessed = 0x7FFF;
+constexpr VERIFY_ID kGuessed = 0x7FFF;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -24,7 +27,7 @@ std::string upper(std::string s) {
 }
 
 // The identifier of a verification-only digest, by its tag.
-ALG_ID vdigestId(const char* tag) { return AlgorithmOfVdigest(FindVdigestByTag(tag, std::strlen(tag))); }
+VERIFY_ID vdigestId(const char* tag) { return IdOfVdigest(FindVdigestByTag(tag, std::strlen(tag))); }
 
 std::string hexOf(const EXPECTED_DIGEST& e) {
     static const char digits[] = "0123456789abcdef";
@@ -45,13 +48,13 @@ SUMS_FORMAT formatOf(File file, const std::string& name) {
     f.name = name.c_str();
     f.nameLength = name.size();
     switch (file) {
-        case File::Sha256Sums: f.algorithm = CALG_SHA_256; break;
-        case File::Md5Sums: f.algorithm = CALG_MD5; break;
+        case File::Sha256Sums: f.algorithm = idOf("SHA256"); break;
+        case File::Md5Sums: f.algorithm = idOf("MD5"); break;
         case File::Checksum: break;
-        case File::OwnSha256: f.algorithm = CALG_SHA_256; f.ownFile = TRUE; break;
-        case File::OwnMd5: f.algorithm = CALG_MD5; f.ownFile = TRUE; break;
-        case File::OwnSfv: f.algorithm = VERIFY_ALG_CRC32; f.ownFile = TRUE; f.sfv = TRUE; break;
-        case File::Sha3Sums: f.algorithm = VERIFY_ALG_SHA3; break;
+        case File::OwnSha256: f.algorithm = idOf("SHA256"); f.ownFile = TRUE; break;
+        case File::OwnMd5: f.algorithm = idOf("MD5"); f.ownFile = TRUE; break;
+        case File::OwnSfv: f.algorithm = idOf("CRC32"); f.ownFile = TRUE; f.sfv = TRUE; break;
+        case File::Sha3Sums: f.algorithm = VERIFY_ID_SHA3; break;
     }
     return f;
 }
@@ -60,7 +63,7 @@ struct Case {
     const char* what;
     File file;
     std::string text;
-    ALG_ID algorithm;    // 0: no expected digest for the file
+    VERIFY_ID algorithm;    // 0: no expected digest for the file
     std::string value;   // the expected digest's bytes in hexadecimal
     std::string name = kName;
 };
@@ -68,41 +71,41 @@ struct Case {
 TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
     const std::string bom = "\xEF\xBB\xBF";
     const Case cases[] = {
-        {"GNU, text mode", File::Sha256Sums, kSha256 + "  " + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, binary mode", File::Sha256Sums, kSha256 + " *" + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, one space", File::Sha256Sums, kSha256 + " " + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, ./name", File::Sha256Sums, kSha256 + "  ./" + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, upper case", File::Sha256Sums, upper(kSha256) + "  " + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, CRLF", File::Sha256Sums, kSha256 + "  " + kName + "\r\n", CALG_SHA_256, kSha256},
-        {"GNU, byte-order mark", File::Sha256Sums, bom + kSha256 + "  " + kName + "\n", CALG_SHA_256, kSha256},
-        {"GNU, no line end", File::Sha256Sums, kSha256 + "  " + kName, CALG_SHA_256, kSha256},
+        {"GNU, text mode", File::Sha256Sums, kSha256 + "  " + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, binary mode", File::Sha256Sums, kSha256 + " *" + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, one space", File::Sha256Sums, kSha256 + " " + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, ./name", File::Sha256Sums, kSha256 + "  ./" + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, upper case", File::Sha256Sums, upper(kSha256) + "  " + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, CRLF", File::Sha256Sums, kSha256 + "  " + kName + "\r\n", idOf("SHA256"), kSha256},
+        {"GNU, byte-order mark", File::Sha256Sums, bom + kSha256 + "  " + kName + "\n", idOf("SHA256"), kSha256},
+        {"GNU, no line end", File::Sha256Sums, kSha256 + "  " + kName, idOf("SHA256"), kSha256},
         {"GNU, among comments, blanks and others", File::Sha256Sums,
-         "# SHA-256\n\n   \n" + std::string(64, '0') + "  other.txt\n" + kSha256 + "  " + kName + "\n", CALG_SHA_256,
+         "# SHA-256\n\n   \n" + std::string(64, '0') + "  other.txt\n" + kSha256 + "  " + kName + "\n", idOf("SHA256"),
          kSha256},
         {"GNU, another file's line", File::Sha256Sums, kSha256 + "  other.txt\n", 0, ""},
         {"GNU, the name in a folder", File::Sha256Sums, kSha256 + "  sub/" + kName + "\n", 0, ""},
         {"GNU, the name with a space more", File::Sha256Sums, kSha256 + "  " + kName + " \n", 0, ""},
         {"GNU, a digest of another length", File::Sha256Sums, kMd5 + "  " + kName + "\n", 0, ""},
         {"GNU, a digest cut short", File::Sha256Sums, kSha256.substr(0, 63) + "  " + kName + "\n", 0, ""},
-        {"GNU, a leading * in the name (text mode)", File::Sha256Sums, kSha256 + "  *star.txt\n", CALG_SHA_256,
+        {"GNU, a leading * in the name (text mode)", File::Sha256Sums, kSha256 + "  *star.txt\n", idOf("SHA256"),
          kSha256, "*star.txt"},
-        {"GNU, a leading * in the name (binary mode)", File::Sha256Sums, kSha256 + " **star.txt\n", CALG_SHA_256,
+        {"GNU, a leading * in the name (binary mode)", File::Sha256Sums, kSha256 + " **star.txt\n", idOf("SHA256"),
          kSha256, "*star.txt"},
-        {"GNU, escaped backslash and line break", File::Md5Sums, "\\" + kMd5 + "  a\\\\b\\nc\n", CALG_MD5, kMd5,
+        {"GNU, escaped backslash and line break", File::Md5Sums, "\\" + kMd5 + "  a\\\\b\\nc\n", idOf("MD5"), kMd5,
          "a\\b\nc"},
         {"GNU, an unknown escape", File::Md5Sums, "\\" + kMd5 + "  a\\tb\n", 0, "", "a\\tb"},
         {"GNU, nothing names the algorithm", File::Checksum, kMd5 + "  " + kName + "\n", kGuessed, kMd5},
         {"GNU, 128 digits and nothing names the algorithm", File::Checksum, kSha512 + "  " + kName + "\n", kGuessed,
          kSha512},
         {"a section header names the lines under it", File::Checksum, "# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
-         CALG_SHA_512, kSha512},
+         idOf("SHA512"), kSha512},
         {"a section of a digest that only verification computes", File::Checksum,
          "# BLAKE2B HASH\n" + kSha512 + "  " + kName + "\n", vdigestId("BLAKE2b-512"), kSha512},
         {"a section of a digest the program does not compute", File::Checksum,
          "# BLAKE3 HASH\n" + kSha256 + "  " + kName + "\n", 0, ""},
         {"the next section header ends the last", File::Checksum,
          "# BLAKE3 HASH\n" + std::string(64, 'a') + "  " + kName + "\n# SHA512 HASH\n" + kSha512 + "  " + kName + "\n",
-         CALG_SHA_512, kSha512},
+         idOf("SHA512"), kSha512},
         {"a tag of a digest that only verification computes", File::Checksum,
          "SHA3-256 (" + kName + ") = " + kSha256 + "\n", vdigestId("SHA3-256"), kSha256},
         {"OpenSSL's tag of one", File::Checksum, "SHA2-512/256(" + kName + ")= " + kSha256 + "\n",
@@ -112,33 +115,33 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"a list named for SHA-3: the length says which", File::Sha3Sums, kSha512 + "  " + kName + "\n",
          vdigestId("SHA3-512"), kSha512},
         {"a section header in lower case, CRLF", File::Checksum, "#  sha256 hash \r\n" + kSha256 + "  " + kName + "\r\n",
-         CALG_SHA_256, kSha256},
+         idOf("SHA256"), kSha256},
         {"a comment that is no header keeps the section", File::Checksum,
-         "# SHA512 HASH\n# made by hand\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+         "# SHA512 HASH\n# made by hand\n" + kSha512 + "  " + kName + "\n", idOf("SHA512"), kSha512},
         {"a section over the list's name", File::Sha256Sums,
-         "# SHA512 HASH\n" + kSha256 + "  " + kName + "\n" + kSha512 + "  " + kName + "\n", CALG_SHA_512, kSha512},
+         "# SHA512 HASH\n" + kSha256 + "  " + kName + "\n" + kSha512 + "  " + kName + "\n", idOf("SHA512"), kSha512},
         {"a tag over the section", File::Checksum, "# BLAKE2B HASH\nSHA512 (" + kName + ") = " + kSha512 + "\n",
-         CALG_SHA_512, kSha512},
+         idOf("SHA512"), kSha512},
         {"a header of a tag of no digest's form", File::Checksum, "# SHA 512 HASH\n" + kSha512 + "  " + kName + "\n",
          kGuessed, kSha512},
         {"GNU, a length no result has", File::Checksum, std::string(56, 'a') + "  " + kName + "\n", 0, ""},
-        {"BSD tagged", File::Checksum, "SHA256 (" + kName + ") = " + kSha256 + "\n", CALG_SHA_256, kSha256},
+        {"BSD tagged", File::Checksum, "SHA256 (" + kName + ") = " + kSha256 + "\n", idOf("SHA256"), kSha256},
         {"BSD tagged, the tag before the file's name", File::Md5Sums, "SHA512 (" + kName + ") = " + kSha512 + "\n",
-         CALG_SHA_512, kSha512},
-        {"BSD tagged, ./name, CRLF", File::Checksum, "MD5 (./" + kName + ") = " + kMd5 + "\r\n", CALG_MD5, kMd5},
-        {"BSD tagged, a parenthesis in the name", File::Checksum, "MD5 (a) = (b)) = " + kMd5 + "\n", CALG_MD5, kMd5,
+         idOf("SHA512"), kSha512},
+        {"BSD tagged, ./name, CRLF", File::Checksum, "MD5 (./" + kName + ") = " + kMd5 + "\r\n", idOf("MD5"), kMd5},
+        {"BSD tagged, a parenthesis in the name", File::Checksum, "MD5 (a) = (b)) = " + kMd5 + "\n", idOf("MD5"), kMd5,
          "a) = (b)"},
         {"BSD tagged, escaped line break and backslash", File::Checksum,
-         "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", CALG_SHA_256, kSha256, "name\nwith\\esc"},
+         "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", idOf("SHA256"), kSha256, "name\nwith\\esc"},
         {"BSD tagged, escaped, the escapes not undone is another name", File::Checksum,
          "\\SHA256 (name\\nwith\\\\esc) = " + kSha256 + "\n", 0, "", "name\\nwith\\\\esc"},
         {"BSD tagged, an unknown escape", File::Checksum, "\\MD5 (a\\tb) = " + kMd5 + "\n", 0, "", "a\\tb"},
         {"BSD tagged, an escaped tag that only verification computes", File::Checksum,
          "\\BLAKE2b (a\\nb) = " + kSha512 + "\n", vdigestId("BLAKE2b-512"), kSha512, "a\nb"},
         {"BSD tagged, wrong length", File::Checksum, "SHA256 (" + kName + ") = " + kMd5 + "\n", 0, ""},
-        {"OpenSSL", File::Checksum, "SHA2-256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
-        {"OpenSSL, old tag", File::Checksum, "SHA256(" + kName + ")= " + kSha256 + "\n", CALG_SHA_256, kSha256},
-        {"OpenSSL, MD5", File::Checksum, "MD5(" + kName + ")= " + upper(kMd5) + "\n", CALG_MD5, kMd5},
+        {"OpenSSL", File::Checksum, "SHA2-256(" + kName + ")= " + kSha256 + "\n", idOf("SHA256"), kSha256},
+        {"OpenSSL, old tag", File::Checksum, "SHA256(" + kName + ")= " + kSha256 + "\n", idOf("SHA256"), kSha256},
+        {"OpenSSL, MD5", File::Checksum, "MD5(" + kName + ")= " + upper(kMd5) + "\n", idOf("MD5"), kMd5},
         {"tag SHA512/256", File::Checksum, "SHA512/256 (" + kName + ") = " + kSha256 + "\n", vdigestId("SHA-512/256"),
          kSha256},
         {"tag SHA3-256 in a list named for SHA-256", File::Sha256Sums, "SHA3-256 (" + kName + ") = " + kSha256 + "\n",
@@ -147,13 +150,13 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         {"OpenSSL's BLAKE2b tag", File::Checksum, "BLAKE2b512(" + kName + ")= " + kSha512 + "\n",
          vdigestId("BLAKE2b-512"), kSha512},
         {"unknown tag BLAKE3", File::Checksum, "BLAKE3 (" + kName + ") = " + kSha256 + "\n", 0, ""},
-        {"SFV", File::OwnSfv, "; made by hand\n" + kName + " 352441C2\n", VERIFY_ALG_CRC32, "352441c2"},
-        {"SFV, leading zeros and lower case", File::OwnSfv, kName + "   0000abcd\r\n", VERIFY_ALG_CRC32, "0000abcd"},
+        {"SFV", File::OwnSfv, "; made by hand\n" + kName + " 352441C2\n", idOf("CRC32"), "352441c2"},
+        {"SFV, leading zeros and lower case", File::OwnSfv, kName + "   0000abcd\r\n", idOf("CRC32"), "0000abcd"},
         {"SFV, another file", File::OwnSfv, "other.txt 352441C2\n", 0, ""},
         {"SFV, seven digits", File::OwnSfv, kName + " 352441C\n", 0, ""},
-        {"SFV lines in a CHECKSUM file", File::Checksum, kName + " 352441C2\n", VERIFY_ALG_CRC32, "352441c2"},
-        {"a digest alone in the file's own sums file", File::OwnSha256, kSha256 + "\n", CALG_SHA_256, kSha256},
-        {"a digest alone, with a mark and spaces", File::OwnMd5, bom + "  " + upper(kMd5) + " \r\n", CALG_MD5, kMd5},
+        {"SFV lines in a CHECKSUM file", File::Checksum, kName + " 352441C2\n", idOf("CRC32"), "352441c2"},
+        {"a digest alone in the file's own sums file", File::OwnSha256, kSha256 + "\n", idOf("SHA256"), kSha256},
+        {"a digest alone, with a mark and spaces", File::OwnMd5, bom + "  " + upper(kMd5) + " \r\n", idOf("MD5"), kMd5},
         {"a digest alone of another length", File::OwnSha256, kMd5 + "\n", 0, ""},
         {"a digest alone in a list of many files", File::Sha256Sums, kSha256 + "\n", 0, ""},
         {"a line for another file in the own sums file", File::OwnSha256, kSha256 + "  other.txt\n", 0, ""},
@@ -178,9 +181,9 @@ TEST(SumsReader, ReadsEveryFormAndOnlyLinesForTheFile) {
         EXPECT_EQ(found[0].algorithm, c.algorithm == kGuessed ? 0 : c.algorithm);
         // What it is of: a shown row, or a verification-only digest, never both.
         if (c.algorithm != kGuessed) {
-            EXPECT_EQ(found[0].vdigest, VdigestOfAlgorithm(c.algorithm));
-            EXPECT_EQ(found[0].row, VdigestOfAlgorithm(c.algorithm) != nullptr ? nullptr
-                                                                                 : FindVerifyRowByAlgorithm(c.algorithm));
+            EXPECT_EQ(found[0].vdigest, VdigestOfId(c.algorithm));
+            EXPECT_EQ(found[0].row, VdigestOfId(c.algorithm) != nullptr ? nullptr
+                                                                                 : VerifyRowOfId(c.algorithm));
         }
         EXPECT_EQ(hexOf(found[0]), c.value);
         EXPECT_EQ(found[0].source, 3);
@@ -217,12 +220,12 @@ std::string copiedOf(const std::string& text, const std::string& name = kName) {
     for (int i = 0; i < count; ++i) {
         const EXPECTED_DIGEST& e = found[i];
         const char* alg = e.guessed                          ? "?"
-                          : e.algorithm == CALG_MD5          ? "MD5"
-                          : e.algorithm == CALG_SHA1         ? "SHA1"
-                          : e.algorithm == CALG_SHA_256      ? "SHA256"
-                          : e.algorithm == CALG_SHA_384      ? "SHA384"
-                          : e.algorithm == CALG_SHA_512      ? "SHA512"
-                          : e.algorithm == VERIFY_ALG_CRC32  ? "CRC32"
+                          : e.algorithm == idOf("MD5")          ? "MD5"
+                          : e.algorithm == idOf("SHA1")         ? "SHA1"
+                          : e.algorithm == idOf("SHA256")      ? "SHA256"
+                          : e.algorithm == idOf("SHA384")      ? "SHA384"
+                          : e.algorithm == idOf("SHA512")      ? "SHA512"
+                          : e.algorithm == idOf("CRC32")  ? "CRC32"
                                                              : "";
         std::string said = alg;
         if (!e.guessed && e.vdigest != nullptr)
@@ -353,8 +356,8 @@ TEST(ListText, Utf16IsDecodedToUtf8) {
 
 // A CRC-32 compares as a number: the field's "0xABCD" is an SFV's "0000ABCD".
 TEST(ResultText, ReadsAsTheValueItsRowCompares) {
-    const VERIFY_ROW* crc = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
-    const VERIFY_ROW* md5 = FindVerifyRowByAlgorithm(CALG_MD5);
+    const VERIFY_ROW* crc = VerifyRowOfId(idOf("CRC32"));
+    const VERIFY_ROW* md5 = VerifyRowOfId(idOf("MD5"));
     ASSERT_NE(crc, nullptr);
     ASSERT_NE(md5, nullptr);
     BYTE value[VERIFY_DIGEST_MAX];

@@ -44,7 +44,14 @@ const std::string kName = "data file.txt";
 
 // The marks in the dialog's row order (CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512): '-' for a
 // hidden mark, 'v' for the tick, 'x' for the cross.
-const int kMarks[] = {IDC_MARK_CRC32, IDC_MARK_MD5, IDC_MARK_SHA1, IDC_MARK_SHA256, IDC_MARK_SHA384, IDC_MARK_SHA512};
+// Every row's mark, from the table: each compared row has one beside its field.
+std::vector<int> marksOfTable() {
+    std::vector<int> marks;
+    for (const DATA_ANALYSER& row : g_dataAnalysers)
+        if (row.kind != ANALYSER_ENTROPY) marks.push_back(row.field + IDC_MARK_OFFSET);
+    return marks;
+}
+const std::vector<int> kMarks = marksOfTable();
 
 // Text put on the clipboard by another program: no window of this one owns it.
 void copyElsewhere(const std::string& text) {

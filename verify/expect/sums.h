@@ -7,38 +7,54 @@
 
 #include "analysis/vdigests.h"
 
-// CRC-32 has no CryptoAPI identifier; this one stands for it among the ALG_IDs.
-#define VERIFY_ALG_CRC32 ((ALG_ID)0x00FF)
+// Which digest a tag, a section header, a list's name or a label names, as the verification
+// knows it: a shown row (VERIFY_ID_ROW plus its index among the verify rows), a verification-only
+// digest (VERIFY_ID_VDIGEST plus its index in g_vdigests), or one of the two below. 0 names none.
+typedef int VERIFY_ID;
+#define VERIFY_ID_ROW 0x100
+#define VERIFY_ID_VDIGEST 0x200
 // A digest that a tag, a section header or a list's name names but that the program does not
 // compute at all (BLAKE3, xxh128 ...): lines of it are left alone.
-#define VERIFY_ALG_UNSHOWN ((ALG_ID)0x00FE)
-// A verification-only digest (one of g_vdigests, which no row shows) as the tags, section headers
-// and name rules name it: this base plus its index in the table. The expected digest then names
-// its VDIGEST, which the verification reads.
-#define VERIFY_ALG_VDIGEST ((ALG_ID)0x0E00)
+#define VERIFY_ID_UNSHOWN 0x0FE
 // "sha3" in a list's name says SHA-3 but not which: each line's length does.
-#define VERIFY_ALG_SHA3 ((ALG_ID)0x0DFF)
+#define VERIFY_ID_SHA3 0x0FF
 // The longest digest the program computes, in bytes (SHA-512).
 #define VERIFY_DIGEST_MAX 64
 // The longest name of the analysed file, in UTF-8 bytes.
 #define VERIFY_NAME_MAX (MAX_PATH * 4)
 
+// How a row's value is compared: as a number (a CRC-32: "0x" and 1 to 8 digits, leading zeros or
+// none) or as the bytes of a digest of fixed length.
+#define VERIFY_AS_NUMBER 1
+#define VERIFY_AS_BYTES 2
+
 // What the verification needs of one result row, read from the table of analysers.
 typedef struct VERIFY_ROW {
     int field;           // the result field's control identifier
     const WCHAR* name;   // its name in the verdict line: "MD5" ... "CRC-32"
-    ALG_ID algorithm;    // the CryptoAPI identifier, or VERIFY_ALG_CRC32
-    int textLength;      // the digest text's fixed length; 0 for the CRC-32 ("0x" and 1 to 8 digits)
+    int compare;         // VERIFY_AS_NUMBER or VERIFY_AS_BYTES
+    const char* const* tags;  // how lists name it (the row's tags[], NULL after the last)
+    DWORD valueBytes;    // its value's length in bytes
+    int textLength;      // the digest text's fixed length; 0 for a number ("0x" and 1 to 8 digits)
 } VERIFY_ROW;
 
 // The rows that can be verified, in the table's order, and their count.
 const VERIFY_ROW* GetVerifyRows(int* count);
-const VERIFY_ROW* FindVerifyRowByAlgorithm(ALG_ID algorithm);
+// The identifier of a row, and the row of an identifier (NULL for one that is none).
+VERIFY_ID IdOfVerifyRow(const VERIFY_ROW* row);
+const VERIFY_ROW* VerifyRowOfId(VERIFY_ID id);
+// The row compared as a number (the CRC-32), or NULL when the table has none.
+const VERIFY_ROW* FindNumberRow(void);
 
 // The identifier of a verification-only digest, and the digest of an identifier (NULL for one
 // that is none).
-ALG_ID AlgorithmOfVdigest(const VDIGEST* vdigest);
-const VDIGEST* VdigestOfAlgorithm(ALG_ID algorithm);
+VERIFY_ID IdOfVdigest(const VDIGEST* vdigest);
+const VDIGEST* VdigestOfId(VERIFY_ID id);
+
+// The digest that a tag names (its bytes, without regard to ASCII case): a shown row's
+// identifier, else a verification-only digest's, else 0. FindRowIdByTag looks at the shown rows only.
+VERIFY_ID FindRowIdByTag(const char* tag, size_t length);
+VERIFY_ID FindVerifyIdByTag(const char* tag, size_t length);
 
 // One expected digest: what it is of (a shown row, or a verification-only digest; the algorithm
 // is the identifier that named it), the value's bytes (a CRC-32 as its four bytes, high first)
@@ -52,7 +68,7 @@ const VDIGEST* VdigestOfAlgorithm(ALG_ID algorithm);
 #define NAMES_OTHER 2
 
 typedef struct EXPECTED_DIGEST {
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
     const VERIFY_ROW* row;     // the shown row it is of, or NULL
     const VDIGEST* vdigest;    // the verification-only digest it is of, or NULL
     BOOL guessed;
@@ -78,10 +94,10 @@ typedef struct SUMS_NAMED {
 typedef struct SUMS_FORMAT {
     const char* name;
     size_t nameLength;
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
     BOOL ownFile;
     BOOL sfv;
-    ALG_ID section;
+    VERIFY_ID section;
     SUMS_NAMED* named;
     BOOL otherNames;
 } SUMS_FORMAT;
@@ -134,9 +150,9 @@ BOOL DecodeUtf16Text(const BYTE* data, size_t size, BYTE* out, size_t* outSize);
 BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end);
 
 // The section header of a list ("# SHA512 HASH", "# BLAKE2B HASH"): TRUE with its algorithm
-// (a verification-only digest's identifier, or VERIFY_ALG_UNSHOWN for one that the program does
+// (a verification-only digest's identifier, or VERIFY_ID_UNSHOWN for one that the program does
 // not compute) when the line is one.
-BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm);
+BOOL ParseSectionHeader(const char* line, size_t length, VERIFY_ID* algorithm);
 
 // A result field's text as a value of its row's kind; FALSE for a text that is none (empty).
 BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWORD* size);

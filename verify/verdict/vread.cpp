@@ -1,6 +1,6 @@
 // The verification read's worker: the file read once more, piece by piece as a pass reads it,
 // through each wanted digest's begin, step and finish.
-#include "verify/vread.h"
+#include "verify/verdict/vread.h"
 
 #include <string.h>
 

@@ -6,7 +6,7 @@
 #include "win32.h"
 
 #include "openpgp.h"
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 // Posted to the main dialog by the workers: wParam is the pass's number, lParam a LIST_FINDING, a
 // LIST_READING or a FILE_SIGNING (its first member says which), which VerifyOnSumsRead takes
@@ -14,7 +14,7 @@
 #define VERIFY_POST_FOUND 1
 #define VERIFY_POST_READ 2
 #define VERIFY_POST_SIGNED 3
-#define VERIFY_POST_VREAD 4   // the verification read's job (verify/vread.h)
+#define VERIFY_POST_VREAD 4   // the verification read's job (verify/verdict/vread.h)
 
 // At most this many lists are read for one file, each of at most LIST_FILE_MAX bytes.
 #define LIST_READ_MAX 8
@@ -24,7 +24,7 @@
 // the list is the analysed file's own (NAME.sha256: a digest alone on its line counts) and
 // whether it is an SFV file.
 typedef struct LIST_NAME {
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
     BOOL ownFile;
     BOOL sfv;
 } LIST_NAME;

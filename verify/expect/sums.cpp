@@ -1,24 +1,9 @@
 // The sums-line reader: expected digests in the forms that sums files and web pages write them.
 // It reads bounded byte ranges only, never past the length it is given, and copies nothing but an
 // escaped name (into a buffer of fixed size) and the digest's bytes.
-#include "verify/sums.h"
+#include "verify/expect/sums.h"
 
 #include <string.h>
-
-typedef struct DIGEST_TAG {
-    const char* tag;
-    ALG_ID algorithm;
-} DIGEST_TAG;
-
-// The tags of BSD's and OpenSSL's tagged lines for the digests the program computes. Any other
-// tag (SHA512/256, SHA3-256, BLAKE2b ...) names a digest the program does not compute.
-static const DIGEST_TAG g_digestTags[] = {
-    {"MD5", CALG_MD5},          {"SHA1", CALG_SHA1},         {"SHA-1", CALG_SHA1},
-    {"SHA256", CALG_SHA_256},   {"SHA2-256", CALG_SHA_256},  {"SHA-256", CALG_SHA_256},
-    {"SHA384", CALG_SHA_384},   {"SHA2-384", CALG_SHA_384},  {"SHA-384", CALG_SHA_384},
-    {"SHA512", CALG_SHA_512},   {"SHA2-512", CALG_SHA_512},  {"SHA-512", CALG_SHA_512},
-    {"CRC32", VERIFY_ALG_CRC32}, {"CRC-32", VERIFY_ALG_CRC32},
-};
 
 static BOOL IsBlank(char c)
 {
@@ -52,21 +37,23 @@ static char UpperAscii(char c)
     return c >= 'a' && c <= 'z' ? (char)(c - 'a' + 'A') : c;
 }
 
-// The algorithm of a tag (case aside), or 0 for a tag the program does not compute.
-static ALG_ID AlgorithmOfTag(const char* tag, size_t length)
+// The shown row that a tag names (case aside), or 0: the rows' own tags say how lists name them.
+static VERIFY_ID AlgorithmOfTag(const char* tag, size_t length)
 {
-    size_t i, k;
+    return FindRowIdByTag(tag, length);
+}
 
-    for (i = 0; i < sizeof(g_digestTags) / sizeof(g_digestTags[0]); i++) {
-        const char* known = g_digestTags[i].tag;
-        if (strlen(known) != length)
-            continue;
-        for (k = 0; k < length && UpperAscii(tag[k]) == known[k]; k++) {
-        }
-        if (k == length)
-            return FindVerifyRowByAlgorithm(g_digestTags[i].algorithm) != NULL ? g_digestTags[i].algorithm : 0;
-    }
-    return 0;
+// The identifier of the row compared as a number (the CRC-32), 0 when there is none, and whether
+// an identifier is that row's.
+static VERIFY_ID NumberId(void)
+{
+    return IdOfVerifyRow(FindNumberRow());
+}
+
+static BOOL IsNumberId(VERIFY_ID id)
+{
+    const VERIFY_ROW* row = VerifyRowOfId(id);
+    return row != NULL && row->compare == VERIFY_AS_NUMBER;
 }
 
 // TRUE when some digest row's text has this many hexadecimal digits.
@@ -84,10 +71,10 @@ static BOOL IsDigestLength(size_t length)
 }
 
 // A tag of tag characters that names some digest: the algorithm when a row computes it, a
-// verification-only digest's, else VERIFY_ALG_UNSHOWN.
-static ALG_ID AlgorithmOfAnyTag(const char* tag, size_t length)
+// verification-only digest's, else VERIFY_ID_UNSHOWN.
+static VERIFY_ID AlgorithmOfAnyTag(const char* tag, size_t length)
 {
-    ALG_ID algorithm = AlgorithmOfTag(tag, length);
+    VERIFY_ID algorithm = AlgorithmOfTag(tag, length);
     const VDIGEST* vdigest;
     size_t i;
 
@@ -100,7 +87,7 @@ static ALG_ID AlgorithmOfAnyTag(const char* tag, size_t length)
             return 0;
     }
     vdigest = FindVdigestByTag(tag, length);
-    return vdigest != NULL ? AlgorithmOfVdigest(vdigest) : VERIFY_ALG_UNSHOWN;
+    return vdigest != NULL ? IdOfVdigest(vdigest) : VERIFY_ID_UNSHOWN;
 }
 
 // A CRC-32 of 1 to 8 hexadecimal digits as its four bytes, high first: leading zeros or none,
@@ -147,15 +134,15 @@ static BOOL DecodeHex(const char* hex, size_t length, BYTE* value, DWORD* size)
 // section header, else from the sums file's name; a text of another length than the algorithm's
 // is none. With none of them the digest is only guessed, from a length that some row has: which
 // of the digests of that length it is (a BLAKE2b-512 is as long as a SHA-512) nobody said.
-static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* hex, size_t length,
+static BOOL ResolveDigest(const SUMS_FORMAT* format, VERIFY_ID tagged, const char* hex, size_t length,
                           EXPECTED_DIGEST* expected)
 {
     const VERIFY_ROW* row;
     const VDIGEST* vdigest;
-    ALG_ID algorithm = tagged != 0 ? tagged : format->section != 0 ? format->section : format->algorithm;
+    VERIFY_ID algorithm = tagged != 0 ? tagged : format->section != 0 ? format->section : format->algorithm;
     int i;
 
-    if (algorithm == VERIFY_ALG_UNSHOWN)
+    if (algorithm == VERIFY_ID_UNSHOWN)
         return FALSE;
     memset(expected, 0, sizeof(*expected));
     if (algorithm == 0) {
@@ -164,29 +151,29 @@ static BOOL ResolveDigest(const SUMS_FORMAT* format, ALG_ID tagged, const char* 
         expected->guessed = TRUE;
         return DecodeHex(hex, length, expected->value, &expected->size);
     }
-    if (algorithm == VERIFY_ALG_SHA3) {
+    if (algorithm == VERIFY_ID_SHA3) {
         static const char* const sha3[] = {"SHA3-224", "SHA3-256", "SHA3-384", "SHA3-512"};
-        algorithm = VERIFY_ALG_UNSHOWN;
+        algorithm = VERIFY_ID_UNSHOWN;
         for (i = 0; i < 4; i++) {
             vdigest = FindVdigestByTag(sha3[i], strlen(sha3[i]));
             if (vdigest != NULL && (size_t)vdigest->digestBytes * 2 == length)
-                algorithm = AlgorithmOfVdigest(vdigest);
+                algorithm = IdOfVdigest(vdigest);
         }
-        if (algorithm == VERIFY_ALG_UNSHOWN)
+        if (algorithm == VERIFY_ID_UNSHOWN)
             return FALSE;
     }
     expected->algorithm = algorithm;
-    vdigest = VdigestOfAlgorithm(algorithm);
+    vdigest = VdigestOfId(algorithm);
     if (vdigest != NULL) {
         if ((size_t)vdigest->digestBytes * 2 != length)
             return FALSE;
         expected->vdigest = vdigest;
         return DecodeHex(hex, length, expected->value, &expected->size);
     }
-    row = FindVerifyRowByAlgorithm(algorithm);
+    row = VerifyRowOfId(algorithm);
     expected->row = row;
-    if (algorithm == VERIFY_ALG_CRC32)
-        return row != NULL && DecodeCrc(hex, length, expected);
+    if (row != NULL && row->compare == VERIFY_AS_NUMBER)
+        return DecodeCrc(hex, length, expected);
     if (row == NULL || (size_t)row->textLength != length)
         return FALSE;
     return DecodeHex(hex, length, expected->value, &expected->size);
@@ -266,7 +253,7 @@ static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t leng
     const char* name;
     size_t nameLength;
     size_t tagEnd = 0, open, nameStart, hexStart, hexEnd, j;
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
 
     *tagged = FALSE;
     while (tagEnd < length && IsTagChar(line[tagEnd]))
@@ -301,7 +288,7 @@ static BOOL ParseTagged(const SUMS_FORMAT* format, const char* line, size_t leng
     *tagged = TRUE;
 
     algorithm = AlgorithmOfAnyTag(line, tagEnd);
-    if (algorithm == 0 || algorithm == VERIFY_ALG_UNSHOWN)
+    if (algorithm == 0 || algorithm == VERIFY_ID_UNSHOWN)
         return FALSE;
     name = line + nameStart;
     nameLength = j - 1 - nameStart;
@@ -366,8 +353,8 @@ static BOOL ParseSfv(const SUMS_FORMAT* format, const char* line, size_t length,
     if (j == 0 || !NamesTheFile(format, line, j))
         return FALSE;
     memset(expected, 0, sizeof(*expected));
-    expected->algorithm = VERIFY_ALG_CRC32;
-    expected->row = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
+    expected->row = FindNumberRow();
+    expected->algorithm = IdOfVerifyRow(expected->row);
     return expected->row != NULL && DecodeCrc(line + hexStart, hexEnd - hexStart, expected);
 }
 
@@ -534,7 +521,7 @@ BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end)
     return TRUE;
 }
 
-BOOL ParseSectionHeader(const char* line, size_t length, ALG_ID* algorithm)
+BOOL ParseSectionHeader(const char* line, size_t length, VERIFY_ID* algorithm)
 {
     size_t start = 0, tagStart, tagEnd, i;
     static const char hash[] = "HASH";
@@ -628,7 +615,7 @@ int ReadSumsText(const SUMS_FORMAT* givenFormat, const BYTE* data, size_t size, 
         at = 3;
     while (at < size) {
         size_t lineLength = LineLengthAt(text, size, at);
-        ALG_ID section;
+        VERIFY_ID section;
         BOOL found = FALSE;
         if (ParseSectionHeader(text + at, lineLength, &section)) {
             format.section = section;
@@ -757,12 +744,12 @@ static BOOL EqualsIgnoringCase(const char* a, size_t length, const char* b)
 }
 
 // The algorithm a word of copied text names ("SHA256", "sha-256", "CRC32", "SHA3-256"),
-// VERIFY_ALG_UNSHOWN for a digest that the program does not compute, 0 for any other word.
-static ALG_ID AlgorithmOfWord(const char* word, size_t length)
+// VERIFY_ID_UNSHOWN for a digest that the program does not compute, 0 for any other word.
+static VERIFY_ID AlgorithmOfWord(const char* word, size_t length)
 {
     static const char* const unshown[] = {"SHA224", "SHA-224", "SHA3", "BLAKE", "SHA512/", "SHA-512/", "XXH",
                                           "RIPEMD", "WHIRLPOOL", "SM3", "B2"};
-    ALG_ID algorithm;
+    VERIFY_ID algorithm;
     size_t i, k;
 
     if (length == 0)
@@ -775,7 +762,7 @@ static ALG_ID AlgorithmOfWord(const char* word, size_t length)
     if (algorithm != 0)
         return algorithm;
     if (FindVdigestByTag(word, length) != NULL)
-        return AlgorithmOfVdigest(FindVdigestByTag(word, length));
+        return IdOfVdigest(FindVdigestByTag(word, length));
     for (i = 0; i < sizeof(unshown) / sizeof(unshown[0]); i++) {
         size_t prefix = strlen(unshown[i]);
         if (length < prefix)
@@ -783,7 +770,7 @@ static ALG_ID AlgorithmOfWord(const char* word, size_t length)
         for (k = 0; k < prefix && UpperAscii(word[k]) == unshown[i][k]; k++) {
         }
         if (k == prefix && (prefix > 2 || length == prefix || IsHex(word[prefix]) || word[prefix] == 'b'))
-            return VERIFY_ALG_UNSHOWN;
+            return VERIFY_ID_UNSHOWN;
     }
     return 0;
 }
@@ -829,18 +816,18 @@ static BOOL AllHex(const char* text, size_t length)
 
 // One value of copied text, named by its algorithm (held to its length) or guessed from a length
 // that some row has; a CRC-32 only with its label.
-static void AddCopiedValue(COPIED* copied, ALG_ID label, const char* hex, size_t length)
+static void AddCopiedValue(COPIED* copied, VERIFY_ID label, const char* hex, size_t length)
 {
     SUMS_FORMAT format;
     EXPECTED_DIGEST expected;
 
-    if (label == VERIFY_ALG_UNSHOWN)
+    if (label == VERIFY_ID_UNSHOWN)
         return;
     memset(&format, 0, sizeof(format));
-    if (label == VERIFY_ALG_CRC32) {
+    if (IsNumberId(label)) {
         memset(&expected, 0, sizeof(expected));
-        expected.algorithm = VERIFY_ALG_CRC32;
-        expected.row = FindVerifyRowByAlgorithm(VERIFY_ALG_CRC32);
+        expected.algorithm = label;
+        expected.row = VerifyRowOfId(label);
         if (expected.row != NULL && DecodeCrc(hex, length, &expected))
             AddCopied(copied, &expected);
         return;
@@ -870,13 +857,14 @@ static BOOL TakeSri(COPIED* copied, const char* token, size_t length)
 {
     static const struct {
         const char* prefix;
-        ALG_ID algorithm;
-    } kinds[] = {{"sha256-", CALG_SHA_256}, {"sha384-", CALG_SHA_384}, {"sha512-", CALG_SHA_512}};
+        const char* tag;
+    } kinds[] = {{"sha256-", "SHA256"}, {"sha384-", "SHA384"}, {"sha512-", "SHA512"}};
     size_t k, i;
 
     for (k = 0; k < sizeof(kinds) / sizeof(kinds[0]); k++) {
         const size_t prefix = strlen(kinds[k].prefix);
-        const VERIFY_ROW* row = FindVerifyRowByAlgorithm(kinds[k].algorithm);
+        const VERIFY_ID id = FindRowIdByTag(kinds[k].tag, strlen(kinds[k].tag));
+        const VERIFY_ROW* row = VerifyRowOfId(id);
         EXPECTED_DIGEST expected;
         DWORD bits = 0, got = 0;
         size_t end = length;
@@ -885,7 +873,7 @@ static BOOL TakeSri(COPIED* copied, const char* token, size_t length)
         while (end > prefix && token[end - 1] == '=')
             end--;
         memset(&expected, 0, sizeof(expected));
-        expected.algorithm = kinds[k].algorithm;
+        expected.algorithm = id;
         expected.row = row;
         for (i = prefix; i < end; i++) {
             if (!IsBase64(token[i]) || expected.size >= VERIFY_DIGEST_MAX)
@@ -915,7 +903,7 @@ static BOOL TakePrefixed(COPIED* copied, const char* token, size_t length)
         length -= 7;
     }
     for (split = 1; split + 1 < length; split++) {
-        ALG_ID algorithm;
+        VERIFY_ID algorithm;
         if (token[split] != ':' && token[split] != '=')
             continue;
         algorithm = AlgorithmOfWord(token, split);
@@ -1016,7 +1004,7 @@ int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_
     COPIED copied;
     size_t start = 0, end = length, at;
     int lines = 0;
-    ALG_ID label = 0;
+    VERIFY_ID label = 0;
     BOOL nameNext = FALSE;
     char joined[VERIFY_NAME_MAX + 4 * VERIFY_DIGEST_MAX];
     size_t joinedLength = 0;
@@ -1093,7 +1081,7 @@ int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_
         while (i < trimmed) {
             const char* token = line + i;
             size_t tokenLength = 0, word;
-            ALG_ID algorithm;
+            VERIFY_ID algorithm;
             while (i + tokenLength < trimmed && !IsBlank(token[tokenLength]))
                 tokenLength++;
             i += tokenLength;
@@ -1114,7 +1102,8 @@ int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_
             } else if ((algorithm = AlgorithmOfWord(token, word)) != 0) {
                 label = algorithm;
             } else if (word > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X') && AllHex(token + 2, word - 2)) {
-                AddCopiedValue(&copied, VERIFY_ALG_CRC32, token + 2, word - 2);
+                if (NumberId() != 0)
+                    AddCopiedValue(&copied, NumberId(), token + 2, word - 2);
                 label = 0;
             } else if (AllHex(token, word)) {
                 // A run of hex groups of one width (bytes, pairs of bytes or eight digits) is one
@@ -1139,7 +1128,7 @@ int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_
                             i++;
                     }
                 }
-                if (digits > 0 && (IsDigestLength(digits) || (label == VERIFY_ALG_CRC32 && digits <= 8))) {
+                if (digits > 0 && (IsDigestLength(digits) || (IsNumberId(label) && digits <= 8))) {
                     AddCopiedValue(&copied, label, hex, digits);
                     label = 0;
                 }
@@ -1184,7 +1173,7 @@ BOOL ParseResultText(const VERIFY_ROW* row, const WCHAR* text, BYTE* value, DWOR
         narrow[length] = (char)text[length];
         length++;
     }
-    if (row->algorithm == VERIFY_ALG_CRC32) {
+    if (row->compare == VERIFY_AS_NUMBER) {
         if (length < 3 || narrow[0] != '0' || narrow[1] != 'x' || !DecodeCrc(narrow + 2, length - 2, &crc))
             return FALSE;
         memcpy(value, crc.value, 4);

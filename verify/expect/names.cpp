@@ -1,6 +1,6 @@
 // The table of name rules: which entries of the analysed file's folder are lists of digests for
 // it, and what each name says of its list. Every name is compared without regard to case.
-#include "verify/lists.h"
+#include "verify/expect/lists.h"
 
 #include <string.h>
 
@@ -11,7 +11,7 @@
 //   {start}  the start of the name, or any run of characters that ends in "_", "-" or "."
 typedef struct NAME_RULE {
     const WCHAR* pattern;
-    ALG_ID algorithm;    // what a pattern without {alg} or {bits} implies, or 0
+    const char* tag;     // the digest that a pattern without {alg} or {bits} implies, by a tag of its row; or NULL
     BOOL ownFile;
     BOOL sfv;
 } NAME_RULE;
@@ -21,68 +21,70 @@ typedef struct NAME_RULE {
 // mytool_1.4.0_checksums.txt, Temurin's NAME.sha256.txt, Gentoo's NAME.DIGESTS, Tor's
 // sha256sums-signed-build.txt, kernel.org's sha256sums.asc, Arch's b2sums.txt.
 static const NAME_RULE g_nameRules[] = {
-    {L"{name}.{alg}", 0, TRUE, FALSE},
-    {L"{name}.{alg}sum", 0, TRUE, FALSE},
-    {L"{name}.{alg}.txt", 0, TRUE, FALSE},
-    {L"{name}.digests", 0, TRUE, FALSE},
-    {L"*.sfv", VERIFY_ALG_CRC32, FALSE, TRUE},
-    {L"{start}{alg}sums", 0, FALSE, FALSE},
-    {L"{start}{alg}sum", 0, FALSE, FALSE},
-    {L"{start}{alg}sums.txt", 0, FALSE, FALSE},
-    {L"{start}{alg}sum.txt", 0, FALSE, FALSE},
-    {L"{start}{alg}sums.asc", 0, FALSE, FALSE},
-    {L"shasums{bits}.txt", 0, FALSE, FALSE},
-    {L"{alg}sums-*.txt", 0, FALSE, FALSE},
-    {L"*checksums.txt", 0, FALSE, FALSE},
-    {L"*checksum.txt", 0, FALSE, FALSE},
-    {L"*-checksum", 0, FALSE, FALSE},
-    {L"checksum.{alg}", 0, FALSE, FALSE},
-    {L"checksum.{alg}-*", 0, FALSE, FALSE},
-    {L"checksum", 0, FALSE, FALSE},
-    {L"checksums", 0, FALSE, FALSE},
-    {L"sha256", CALG_SHA_256, FALSE, FALSE},
-    {L"sha512", CALG_SHA_512, FALSE, FALSE},
-    {L"sha1", CALG_SHA1, FALSE, FALSE},
-    {L"md5", CALG_MD5, FALSE, FALSE},
+    {L"{name}.{alg}", NULL, TRUE, FALSE},
+    {L"{name}.{alg}sum", NULL, TRUE, FALSE},
+    {L"{name}.{alg}.txt", NULL, TRUE, FALSE},
+    {L"{name}.digests", NULL, TRUE, FALSE},
+    {L"*.sfv", "CRC32", FALSE, TRUE},
+    {L"{start}{alg}sums", NULL, FALSE, FALSE},
+    {L"{start}{alg}sum", NULL, FALSE, FALSE},
+    {L"{start}{alg}sums.txt", NULL, FALSE, FALSE},
+    {L"{start}{alg}sum.txt", NULL, FALSE, FALSE},
+    {L"{start}{alg}sums.asc", NULL, FALSE, FALSE},
+    {L"shasums{bits}.txt", NULL, FALSE, FALSE},
+    {L"{alg}sums-*.txt", NULL, FALSE, FALSE},
+    {L"*checksums.txt", NULL, FALSE, FALSE},
+    {L"*checksum.txt", NULL, FALSE, FALSE},
+    {L"*-checksum", NULL, FALSE, FALSE},
+    {L"checksum.{alg}", NULL, FALSE, FALSE},
+    {L"checksum.{alg}-*", NULL, FALSE, FALSE},
+    {L"checksum", NULL, FALSE, FALSE},
+    {L"checksums", NULL, FALSE, FALSE},
+    {L"sha256", "SHA256", FALSE, FALSE},
+    {L"sha512", "SHA512", FALSE, FALSE},
+    {L"sha1", "SHA1", FALSE, FALSE},
+    {L"md5", "MD5", FALSE, FALSE},
 };
 
 typedef struct NAME_SPELLING {
     const WCHAR* text;
-    ALG_ID algorithm;    // a shown row's; 0 for a verification-only digest, which the tag names
-    const char* tag;
+    const char* tag;     // the digest it spells, by a tag of its row (shown or verification-only);
+                         // NULL for "sha3", which says SHA-3 but not which
 } NAME_SPELLING;
 
 // How list names spell the algorithms. A name may give a digest that no row shows (b2sums.txt,
 // NAME.sha224): the verification computes it on its own.
 static const NAME_SPELLING g_algorithmSpellings[] = {
-    {L"md5", CALG_MD5, NULL},
-    {L"sha1", CALG_SHA1, NULL},
-    {L"sha224", 0, "SHA-224"},
-    {L"sha256", CALG_SHA_256, NULL},
-    {L"sha384", CALG_SHA_384, NULL},
-    {L"sha512", CALG_SHA_512, NULL},
-    {L"b2", 0, "BLAKE2b-512"},
-    {L"blake2b", 0, "BLAKE2b-512"},
-    {L"blake2s", 0, "BLAKE2s-256"},
-    {L"sha3", VERIFY_ALG_SHA3, NULL},
+    {L"md5", "MD5"},
+    {L"sha1", "SHA1"},
+    {L"sha224", "SHA-224"},
+    {L"sha256", "SHA256"},
+    {L"sha384", "SHA384"},
+    {L"sha512", "SHA512"},
+    {L"b2", "BLAKE2b-512"},
+    {L"blake2b", "BLAKE2b-512"},
+    {L"blake2s", "BLAKE2s-256"},
+    {L"sha3", NULL},
 };
 
 static const NAME_SPELLING g_bitSpellings[] = {
-    {L"1", CALG_SHA1, NULL},
-    {L"224", 0, "SHA-224"},
-    {L"256", CALG_SHA_256, NULL},
-    {L"384", CALG_SHA_384, NULL},
-    {L"512", CALG_SHA_512, NULL},
+    {L"1", "SHA1"},
+    {L"224", "SHA-224"},
+    {L"256", "SHA256"},
+    {L"384", "SHA384"},
+    {L"512", "SHA512"},
 };
 
-static ALG_ID AlgorithmOfSpelling(const NAME_SPELLING* spelling)
+// The digest a tag names, a row's or a verification-only one; one that neither computes is left alone.
+static VERIFY_ID IdOfSpelledTag(const char* tag)
 {
-    const VDIGEST* vdigest;
+    VERIFY_ID id = FindVerifyIdByTag(tag, strlen(tag));
+    return id != 0 ? id : VERIFY_ID_UNSHOWN;
+}
 
-    if (spelling->tag == NULL)
-        return spelling->algorithm;
-    vdigest = FindVdigestByTag(spelling->tag, strlen(spelling->tag));
-    return vdigest != NULL ? AlgorithmOfVdigest(vdigest) : VERIFY_ALG_UNSHOWN;
+static VERIFY_ID AlgorithmOfSpelling(const NAME_SPELLING* spelling)
+{
+    return spelling->tag != NULL ? IdOfSpelledTag(spelling->tag) : VERIFY_ID_SHA3;
 }
 
 static WCHAR LowerAscii(WCHAR c)
@@ -102,10 +104,10 @@ static BOOL StartsWith(const WCHAR* text, const WCHAR* prefix, size_t* length)
     return TRUE;
 }
 
-static BOOL MatchFrom(const WCHAR* pattern, const WCHAR* entry, const WCHAR* fileName, ALG_ID* algorithm);
+static BOOL MatchFrom(const WCHAR* pattern, const WCHAR* entry, const WCHAR* fileName, VERIFY_ID* algorithm);
 
 static BOOL MatchSpelling(const NAME_SPELLING* spellings, size_t count, const WCHAR* rest, const WCHAR* entry,
-                          const WCHAR* fileName, ALG_ID* algorithm)
+                          const WCHAR* fileName, VERIFY_ID* algorithm)
 {
     size_t i, length;
 
@@ -118,7 +120,7 @@ static BOOL MatchSpelling(const NAME_SPELLING* spellings, size_t count, const WC
     return FALSE;
 }
 
-static BOOL MatchFrom(const WCHAR* pattern, const WCHAR* entry, const WCHAR* fileName, ALG_ID* algorithm)
+static BOOL MatchFrom(const WCHAR* pattern, const WCHAR* entry, const WCHAR* fileName, VERIFY_ID* algorithm)
 {
     size_t length;
 
@@ -174,7 +176,7 @@ BOOL MatchListName(const WCHAR* entry, const WCHAR* fileName, LIST_NAME* kind)
 
     for (i = 0; i < sizeof(g_nameRules) / sizeof(g_nameRules[0]); i++) {
         const NAME_RULE* rule = &g_nameRules[i];
-        ALG_ID algorithm = rule->algorithm;
+        VERIFY_ID algorithm = rule->tag != NULL ? IdOfSpelledTag(rule->tag) : 0;
         if (!MatchFrom(rule->pattern, entry, fileName, &algorithm))
             continue;
         kind->algorithm = algorithm;

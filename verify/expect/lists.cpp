@@ -1,7 +1,7 @@
 // The workers behind the lists: one lists the analysed file's folder (bounded, so that a folder
 // of a hundred thousand names is over within a second) and picks the lists by the name rules; one
 // for each picked list reads it, so that a list that never answers delays only itself.
-#include "verify/lists.h"
+#include "verify/expect/lists.h"
 
 #include <string.h>
 

@@ -6,7 +6,7 @@
 #include "win32.h"
 
 #include "analysis/vdigests.h"
-#include "verify/lists.h"
+#include "verify/expect/lists.h"
 
 // Posted to the main dialog (WM_VERIFY_SUMS_READ) with wParam the pass's number and lParam the
 // VREAD_JOB, which VerifyOnSumsRead takes over.
