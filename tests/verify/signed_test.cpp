@@ -23,22 +23,15 @@
 #include "support.h"
 #include "testing.h"
 #include "verify/verify.h"
+#include "verdict_fixture.h"
 
 namespace {
 
 // The results of "abc".
 const std::string kSha256 = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
 const std::string kOther256 = std::string(64, 'e');
-const std::string kName = "data file.txt";
+const std::string& kName = qtest::kVerdictFileName;
 
-// Every row's mark, from the table: each compared row has one beside its field.
-std::vector<int> marksOfTable() {
-    std::vector<int> marks;
-    for (const DATA_ANALYSER& row : g_dataAnalysers)
-        if (row.kind != ANALYSER_ENTROPY) marks.push_back(row.field + IDC_MARK_OFFSET);
-    return marks;
-}
-const std::vector<int> kMarks = marksOfTable();
 
 std::string quoted(const std::string& text) { return "'" + text + "'"; }
 
@@ -109,7 +102,7 @@ std::map<std::string, std::string> snapshot(const std::string& folder) {
     return files;
 }
 
-class Signed : public ::testing::Test {
+class Signed : public qtest::VerdictTest {
 protected:
     static void SetUpTestSuite() {
         g_keys = new Keys();
@@ -123,43 +116,8 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(g_keys->made()) << "the test's keys could not be made";
-        dialog = qtest::createMainDialog();
-        ASSERT_NE(dialog, nullptr);
-        match = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH));
-        differ = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER));
-        sealed = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_SEALED));
-        file = dir.write(kName, "abc");
+        qtest::VerdictTest::SetUp();
     }
-
-    void analyse(const std::string& path) {
-        platform::testing::scriptFileChoice(qtest::wide(path));
-        RunAnalysisPass(dialog);
-        qtest::settleVerification();
-    }
-
-    // '-' no mark, 'v' the tick, 's' the tick with the seal, 'x' the cross.
-    std::string marks() const {
-        std::string shown;
-        for (int id : kMarks) {
-            HWND mark = GetDlgItem(dialog, id);
-            const HICON image = reinterpret_cast<HICON>(SendMessageW(mark, STM_GETIMAGE, IMAGE_ICON, 0));
-            if (!IsWindowVisible(mark)) shown += '-';
-            else if (image == match) shown += 'v';
-            else if (image == sealed) shown += 's';
-            else if (image == differ) shown += 'x';
-            else shown += '?';
-        }
-        return shown;
-    }
-
-    std::wstring line() const { return qtest::itemText(dialog, IDC_VERDICT); }
-
-    qtest::TempDir dir;
-    std::string file;
-    HWND dialog = nullptr;
-    HICON match = nullptr;
-    HICON differ = nullptr;
-    HICON sealed = nullptr;
 };
 
 const std::string kLine = kSha256 + "  " + kName + "\n";

@@ -26,6 +26,7 @@
 #include "user32/input.h"
 #include "user32/model.h"
 #include "verify/verify.h"
+#include "verdict_fixture.h"
 
 namespace {
 
@@ -40,18 +41,8 @@ const std::string kBlake2b512 =
 const std::string kBlake2s256 = "508c5e8c327c14e2e1a72ba34eeb452f37458b209ed63a294d999b4c86675982";
 const std::string kSha3_256 = "3a985da74fe225b2045c172d6bd390bd855f086e3e9d525b46bfe24511431532";
 const std::string kOther256 = std::string(64, 'e');
-const std::string kName = "data file.txt";
+const std::string& kName = qtest::kVerdictFileName;
 
-// The marks in the dialog's row order (CRC-32, MD5, SHA-1, SHA-256, SHA-384, SHA-512): '-' for a
-// hidden mark, 'v' for the tick, 'x' for the cross.
-// Every row's mark, from the table: each compared row has one beside its field.
-std::vector<int> marksOfTable() {
-    std::vector<int> marks;
-    for (const DATA_ANALYSER& row : g_dataAnalysers)
-        if (row.kind != ANALYSER_ENTROPY) marks.push_back(row.field + IDC_MARK_OFFSET);
-    return marks;
-}
-const std::vector<int> kMarks = marksOfTable();
 
 // Text put on the clipboard by another program: no window of this one owns it.
 void copyElsewhere(const std::string& text) {
@@ -83,43 +74,12 @@ bool verifyUntil(const std::function<bool()>& done) {
     return true;
 }
 
-class Verdict : public ::testing::Test {
+class Verdict : public qtest::VerdictTest {
 protected:
     void SetUp() override {
         copyElsewhere("");
-        dialog = qtest::createMainDialog();
-        ASSERT_NE(dialog, nullptr);
-        match = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH));
-        differ = LoadIconW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER));
-        file = dir.write(kName, "abc");
+        qtest::VerdictTest::SetUp();
     }
-
-    void analyse(const std::string& path) {
-        platform::testing::scriptFileChoice(qtest::wide(path));
-        RunAnalysisPass(dialog);
-        qtest::settleVerification();
-    }
-
-    std::string marks() const {
-        std::string shown;
-        for (int id : kMarks) {
-            HWND mark = GetDlgItem(dialog, id);
-            const HICON image = reinterpret_cast<HICON>(SendMessageW(mark, STM_GETIMAGE, IMAGE_ICON, 0));
-            if (!IsWindowVisible(mark)) shown += '-';
-            else if (image == match) shown += 'v';
-            else if (image == differ) shown += 'x';
-            else shown += '?';
-        }
-        return shown;
-    }
-
-    std::wstring line() const { return qtest::itemText(dialog, IDC_VERDICT); }
-
-    qtest::TempDir dir;
-    std::string file;
-    HWND dialog = nullptr;
-    HICON match = nullptr;
-    HICON differ = nullptr;
 };
 
 TEST_F(Verdict, MarksTheRowsAndSaysWhereTheExpectedDigestCameFrom) {
