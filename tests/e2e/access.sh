@@ -16,16 +16,7 @@ mkdir -p "$artifacts"
 
 source "$here/common.sh"
 
-# The system's Python, which Debian's python3-pyatspi is for, wherever another one stands first in PATH.
-python=""
-for p in python3 /usr/bin/python3; do
-    if "$p" -c 'import pyatspi' 2>/dev/null; then python="$p"; break; fi
-done
-launcher=""
-for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$l" ] && { launcher="$l"; break; }
-done
-if [ -z "$python" ] || [ -z "$launcher" ] || ! command -v dbus-daemon >/dev/null || ! command -v dbus-send >/dev/null; then
+if ! find_a11y_tools; then
     echo "skipped: needs python3-pyatspi, at-spi2-core, dbus-daemon and dbus-send"
     exit 77
 fi
@@ -54,25 +45,14 @@ export QUINTARROW_RUN_MARK="$mark"
 
 # The session bus and the accessibility bus, ended in this order at the end; then nothing marked
 # may be left.
-bus_pid="" launcher_pid="" pid=""
+pid=""
 end_buses() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
-    launcher_pid="" bus_pid=""
+    end_a11y_buses
 }
 trap 'end_buses; rm -rf "$work"' EXIT
 
-dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$artifacts/access-bus.log" 2>&1 &
-bus_pid=$!
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session-bus"
-wait_until 50 test -S "$work/session-bus"
-"$launcher" --launch-immediately --a11y=1 >>"$artifacts/access-bus.log" 2>&1 &
-launcher_pid=$!
-bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-check "the accessibility bus is up" wait_until 50 bus_up
+start_a11y_buses "$work" "$artifacts/access-bus.log"
 
 tally() {  # tally STATUS: shows what atspi.py said in $work/out, and counts its checks
     cat "$work/out"
@@ -265,13 +245,7 @@ fi
 
 # Once the buses are ended, nothing that they or the program started runs on.
 end_buses
-left=""
-nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
-check "nothing the buses or the program started outlives them" wait_until 30 nothing_marked
-if [ -n "$left" ]; then
-    echo "  still running:$left"
-    for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
-fi
+nothing_outlives "the buses or the program"
 
 echo "access e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

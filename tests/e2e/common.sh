@@ -304,3 +304,56 @@ unmount_faultfs() {
     wait "$fs" 2>/dev/null || true
     fs=""
 }
+
+# ---- An accessibility bus of the test's own, as the screen reader tests run on
+
+# find_a11y_tools: sets python (the system's Python, which Debian's python3-pyatspi is for, wherever
+# another one stands first in PATH) and launcher (the AT-SPI bus launcher); false when one of them,
+# dbus-daemon or dbus-send is missing.
+find_a11y_tools() {
+    local p l
+    python="" launcher=""
+    for p in python3 /usr/bin/python3; do
+        if "$p" -c 'import pyatspi' 2>/dev/null; then python="$p"; break; fi
+    done
+    for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
+        [ -x "$l" ] && { launcher="$l"; break; }
+    done
+    [ -n "$python" ] && [ -n "$launcher" ] && command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null
+}
+
+# start_a11y_buses FOLDER LOG: a session bus with its socket in FOLDER, and the accessibility bus
+# launched on it; sets bus_pid and launcher_pid, exports DBUS_SESSION_BUS_ADDRESS, and checks that
+# the accessibility bus answers.
+bus_pid="" launcher_pid=""
+start_a11y_buses() {
+    dbus-daemon --session --nofork --address="unix:path=$1/session-bus" >"$2" 2>&1 &
+    bus_pid=$!
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$1/session-bus"
+    wait_until 50 test -S "$1/session-bus"
+    "$launcher" --launch-immediately --a11y=1 >>"$2" 2>&1 &
+    launcher_pid=$!
+    check "the accessibility bus is up" wait_until 50 a11y_bus_up
+}
+a11y_bus_up() {
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
+}
+
+# end_a11y_buses: ends the launcher, then the session bus.
+end_a11y_buses() {
+    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
+    launcher_pid="" bus_pid=""
+}
+
+# nothing_outlives WHAT: checks that no process carrying this script's mark is left (WHAT says what
+# started them), and ends any that is.
+nothing_outlives() {
+    local left="" entry
+    nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
+    check "nothing $1 started outlives them" wait_until 30 nothing_marked
+    if [ -n "$left" ]; then
+        echo "  still running:$left"
+        for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
+    fi
+}

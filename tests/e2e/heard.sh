@@ -15,16 +15,7 @@ mkdir -p "$artifacts"
 
 source "$here/common.sh"
 
-python=""
-for p in python3 /usr/bin/python3; do
-    if "$p" -c 'import pyatspi' 2>/dev/null; then python="$p"; break; fi
-done
-launcher=""
-for l in /usr/libexec/at-spi-bus-launcher /usr/lib/at-spi2-core/at-spi-bus-launcher; do
-    [ -x "$l" ] && { launcher="$l"; break; }
-done
-if [ -z "$python" ] || [ -z "$launcher" ] || ! command -v orca >/dev/null || ! command -v dbus-daemon >/dev/null ||
-    ! command -v dbus-send >/dev/null || ! command -v xclip >/dev/null; then
+if ! find_a11y_tools || ! command -v orca >/dev/null || ! command -v xclip >/dev/null; then
     echo "skipped: needs orca, python3-pyatspi, at-spi2-core, dbus-daemon, dbus-send and xclip"
     exit 77
 fi
@@ -42,26 +33,16 @@ export GSETTINGS_BACKEND=memory
 mark="quintarrow-heard-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
 
-bus_pid="" launcher_pid="" orca_pid="" pid=""
+orca_pid="" pid=""
 end_all() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$orca_pid" ] && kill "$orca_pid" 2>/dev/null && wait "$orca_pid" 2>/dev/null
-    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null && wait "$launcher_pid" 2>/dev/null
-    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null && wait "$bus_pid" 2>/dev/null
-    pid="" orca_pid="" launcher_pid="" bus_pid=""
+    end_a11y_buses
+    pid="" orca_pid=""
 }
 trap 'end_all; rm -rf "$work"' EXIT
 
-dbus-daemon --session --nofork --address="unix:path=$work/session-bus" >"$artifacts/heard-bus.log" 2>&1 &
-bus_pid=$!
-export DBUS_SESSION_BUS_ADDRESS="unix:path=$work/session-bus"
-wait_until 50 test -S "$work/session-bus"
-"$launcher" --launch-immediately --a11y=1 >>"$artifacts/heard-bus.log" 2>&1 &
-launcher_pid=$!
-bus_up() {
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress >/dev/null 2>&1
-}
-check "the accessibility bus is up" wait_until 50 bus_up
+start_a11y_buses "$work" "$artifacts/heard-bus.log"
 
 orca_log="$artifacts/heard-orca.log"
 rm -f "$orca_log"
@@ -169,13 +150,7 @@ check "the program ends with code 0" test "$code" = 0
 pid=""
 
 end_all
-left=""
-nothing_marked() { left="$(marked)"; [ -z "$left" ]; }
-check "nothing the buses, Orca or the program started outlives them" wait_until 30 nothing_marked
-if [ -n "$left" ]; then
-    echo "  still running:$left"
-    for entry in $left; do kill "${entry%%:*}" 2>/dev/null || true; done
-fi
+nothing_outlives "the buses, Orca or the program"
 
 echo "heard e2e: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
