@@ -297,6 +297,40 @@ static DWORD WINAPI ReadPieces(LPVOID parameter)
     return 0;
 }
 
+// What a worker that has taken `taken` bytes finds next: a piece to take (its size in step: at most
+// a piece, and never past the ring's end, where the reader wraps), the end of the read with all
+// taken, or nothing yet, after waiting for the reader to say there is more.
+#define PIECE_READY 0
+#define PIECE_ALL_READ 1
+#define PIECE_WAITED 2
+
+static int NextPiece(ANALYSIS_PASS* pass, PASS_WORKER* worker, ULONGLONG taken, ULONGLONG* step)
+{
+    // The end of the read is looked at before the count, so that a count read after it is final.
+    BOOL ended = pass->readEnded.load();
+    ULONGLONG filled = pass->filled.load();
+
+    if (taken < filled) {
+        ULONGLONG toRingEnd = pass->ringSize - taken % pass->ringSize;
+        *step = filled - taken < toRingEnd ? filled - taken : toRingEnd;
+        if (*step > pass->pieceSize)
+            *step = pass->pieceSize;
+        return PIECE_READY;
+    }
+    if (ended)
+        return PIECE_ALL_READ;
+    WaitForSingleObject(worker->moreData, INFINITE);
+    return PIECE_WAITED;
+}
+
+// A piece taken: the reader may fill its room again.
+static void PieceTaken(ANALYSIS_PASS* pass, PASS_WORKER* worker, ULONGLONG* taken, ULONGLONG step)
+{
+    *taken += step;
+    worker->consumed.store(*taken);
+    SetEvent(pass->roomFreed);
+}
+
 // A worker: takes each piece once the reader has filled it, until the read has ended and all is
 // taken, or the pass is cancelled, and leaves its status and text in the outcome.
 static DWORD WINAPI AnalysePieces(LPVOID parameter)
@@ -310,24 +344,14 @@ static DWORD WINAPI AnalysePieces(LPVOID parameter)
     DWORD status = BeginAnalyser(analyser, &state);
 
     while (status == 0 && !pass->cancelled.load()) {
-        // The end of the read is looked at before the count, so that a count read after it is final.
-        BOOL ended = pass->readEnded.load();
-        ULONGLONG filled = pass->filled.load();
-        if (taken < filled) {
-            // At most a piece at a time, and never past the ring's end, where the reader wraps.
-            ULONGLONG toRingEnd = pass->ringSize - taken % pass->ringSize;
-            ULONGLONG step = filled - taken < toRingEnd ? filled - taken : toRingEnd;
-            if (step > pass->pieceSize)
-                step = pass->pieceSize;
+        ULONGLONG step;
+        const int next = NextPiece(pass, worker, taken, &step);
+        if (next == PIECE_READY) {
             status = StepAnalyser(analyser, &state, PieceAt(pass, taken), (SIZE_T)step);
-            taken += step;
-            worker->consumed.store(taken);
-            SetEvent(pass->roomFreed);
-        } else if (ended) {
+            PieceTaken(pass, worker, &taken, step);
+        } else if (next == PIECE_ALL_READ) {
             readAll = TRUE;
             break;
-        } else {
-            WaitForSingleObject(worker->moreData, INFINITE);
         }
     }
 
@@ -370,25 +394,17 @@ static DWORD WINAPI DigestPieces(LPVOID parameter)
             g_vdigests[i].begin(&states[i]);
     }
     while (mask != 0 && !pass->cancelled.load()) {
-        BOOL ended = pass->readEnded.load();
-        ULONGLONG filled = pass->filled.load();
-        if (taken < filled) {
-            ULONGLONG toRingEnd = pass->ringSize - taken % pass->ringSize;
-            ULONGLONG step = filled - taken < toRingEnd ? filled - taken : toRingEnd;
-            if (step > pass->pieceSize)
-                step = pass->pieceSize;
+        ULONGLONG step;
+        const int next = NextPiece(pass, worker, taken, &step);
+        if (next == PIECE_READY) {
             for (i = 0; i < VDIGEST_COUNT; i++) {
                 if ((mask & (1L << i)) != 0)
                     g_vdigests[i].step(&states[i], PieceAt(pass, taken), (SIZE_T)step);
             }
-            taken += step;
-            worker->consumed.store(taken);
-            SetEvent(pass->roomFreed);
-        } else if (ended) {
+            PieceTaken(pass, worker, &taken, step);
+        } else if (next == PIECE_ALL_READ) {
             readAll = TRUE;
             break;
-        } else {
-            WaitForSingleObject(worker->moreData, INFINITE);
         }
     }
     if (readAll && pass->outcome.readError == 0) {
