@@ -146,8 +146,10 @@ DWORD GetPassPieceSize(void);
 // What the verification asks of the Select command's pass, on the window thread: while
 // WM_PASS_STARTING is handled, that it will decide which verification-only digests (of
 // g_vdigests, a bit each) the pass computes; then the decision, as soon as the lists beside the
-// file are known (before the pass has started, or while it runs). Too late a decision asks nothing.
+// file are known (before the pass has started, or while it runs), and before it what is known to
+// be wanted so far (the pass takes that when it waits no longer). Too late a decision asks nothing.
 void ExpectPassVdigests(void);
+void AddPassVdigests(LONG mask);
 void DecidePassVdigests(LONG mask);
 // A verification-only digest that the last finished pass computed (its bytes), or NULL.
 const BYTE* GetAnalysedVdigest(int index);

@@ -499,13 +499,24 @@ ANALYSIS_PASS* StartPassDecidingLater(const WCHAR* path, BOOL later, DWORD* erro
     return pass;
 }
 
+// Adds to what the verification-only worker is to compute; FALSE once it has taken its decision.
+BOOL AddPassVdigests(ANALYSIS_PASS* pass, LONG mask)
+{
+    LONG current = pass->vdigestMask.load();
+
+    while (current != PASS_VDIGESTS_TAKEN) {
+        if (pass->vdigestMask.compare_exchange_weak(current, current | mask))
+            return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL DecidePassVdigests(ANALYSIS_PASS* pass, LONG mask)
 {
-    LONG expected = 0;
-    BOOL taken = pass->vdigestMask.compare_exchange_strong(expected, mask) ? FALSE : expected == PASS_VDIGESTS_TAKEN;
+    const BOOL added = AddPassVdigests(pass, mask);
 
     SetEvent(pass->vdigestsDecided);
-    return !taken;
+    return added;
 }
 
 HANDLE PassFinishedEvent(ANALYSIS_PASS* pass)

@@ -39,8 +39,11 @@ ANALYSIS_PASS* StartPass(const WCHAR* path, DWORD* error);
 // filling meanwhile), then takes what is decided. StartPass decides none at once.
 ANALYSIS_PASS* StartPassDecidingLater(const WCHAR* path, BOOL later, DWORD* error);
 
-// Which of g_vdigests the pass is to compute, a bit each; FALSE when it comes too late (the worker
-// has taken its decision: none then).
+// Which of g_vdigests the pass is to compute, a bit each, added to what was asked before;
+// FALSE when it comes too late (the worker has taken its decision: none then). AddPassVdigests
+// asks for more while the decision is still to come; the worker, should it wait no longer, takes
+// what was added by then.
+BOOL AddPassVdigests(ANALYSIS_PASS* pass, LONG mask);
 BOOL DecidePassVdigests(ANALYSIS_PASS* pass, LONG mask);
 
 // Manual-reset, set once the reader and every worker have ended.

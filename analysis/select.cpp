@@ -354,6 +354,14 @@ void ExpectPassVdigests(void)
     g_vdigestsLater = TRUE;
 }
 
+void AddPassVdigests(LONG mask)
+{
+    if (g_runningPass != NULL)
+        AddPassVdigests(g_runningPass, mask);
+    else
+        g_vdigestsEarly |= mask;
+}
+
 void DecidePassVdigests(LONG mask)
 {
     if (g_runningPass != NULL) {
@@ -361,7 +369,7 @@ void DecidePassVdigests(LONG mask)
         return;
     }
     g_vdigestsDecidedEarly = TRUE;
-    g_vdigestsEarly = mask;
+    g_vdigestsEarly |= mask;
 }
 
 const BYTE* GetAnalysedVdigest(int index)
@@ -403,6 +411,8 @@ void AnalyseSelectedFile(HWND dialog)
     g_runningPass = pass;
     if (g_vdigestsDecidedEarly)
         DecidePassVdigests(pass, g_vdigestsEarly);
+    else if (g_vdigestsEarly != 0)
+        AddPassVdigests(pass, g_vdigestsEarly);
 
     EnableWindow(dialog, FALSE);
     previousCursor = SetCursor(LoadCursorW(NULL, IDC_WAIT));

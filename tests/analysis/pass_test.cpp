@@ -652,6 +652,23 @@ TEST_F(Streaming, TheVerificationOnlyDigestsDecidedWhileThePassRunsAreExact)
     }
 }
 
+// What is asked before the decision adds up, and is what the worker takes when the decision never
+// comes (a list that does not answer): asked twice, decided never, both are computed.
+TEST_F(Streaming, WhatIsAskedBeforeADecisionThatNeverComesIsComputed)
+{
+    const std::string bytes = randomBytes(100000, 7);
+    const std::string path = dir.write("sample.bin", bytes);
+    DWORD error = 0;
+    ANALYSIS_PASS* pass = StartPassDecidingLater(qtest::wide(path).c_str(), TRUE, &error);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_TRUE(AddPassVdigests(pass, 1L << 0));
+    EXPECT_TRUE(AddPassVdigests(pass, 1L << (VDIGEST_COUNT - 1)));
+    ASSERT_EQ(WaitForSingleObject(PassFinishedEvent(pass), 20000), WAIT_OBJECT_0);
+    EXPECT_EQ(GetPassOutcome(pass)->vdigestMask, (1L << 0) | (1L << (VDIGEST_COUNT - 1)));
+    EXPECT_FALSE(AddPassVdigests(pass, 1L << 1));
+    ReleasePass(pass);
+}
+
 TEST_F(Streaming, AFaultInOneAnalyserLeavesTheOthersExact)
 {
     const std::string bytes = randomBytes(50000, 5);

@@ -369,7 +369,8 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
         const wchar_t* line;
         bool readsAgain;
     } cases[] = {
-        // A list's name is known as the pass starts: the pass computes what it names.
+        // The lists are found and read as the pass starts: the pass computes what their names,
+        // tags and section headers name.
         {"Arch's b2sums.txt", "b2sums.txt", kBlake2b512 + "  data.bin\n", "", "------",
          L"BLAKE2b-512 matches b2sums.txt", false},
         {"a wrong digest in b2sums.txt", "b2sums.txt", wrong512 + "  data.bin\n", "", "------",
@@ -385,12 +386,12 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
         {"a wrong digest in a SHA-3 list", "SHA3SUMS", kOther256 + "  data.bin\n", "", "------",
          L"SHA3-256 differs from SHA3SUMS", false},
         {"a tagged wrong digest", "CHECKSUMS", "SHA3-256 (data.bin) = " + kOther256 + "\n", "", "------",
-         L"SHA3-256 differs from CHECKSUMS", true},
+         L"SHA3-256 differs from CHECKSUMS", false},
         {"a header-named wrong digest", "CHECKSUMS", "# BLAKE2B HASH\n" + wrong512 + "  data.bin\n", "", "------",
-         L"BLAKE2b-512 differs from CHECKSUMS", true},
+         L"BLAKE2b-512 differs from CHECKSUMS", false},
         {"a difference comes first, as differences do", "CHECKSUMS",
          "BLAKE2s (data.bin) = " + kBlake2s256 + "\nSHA256 (data.bin) = " + kOther256 + "\n", "", "---x--",
-         L"SHA-256 differs from CHECKSUMS; BLAKE2s-256 matches CHECKSUMS", true},
+         L"SHA-256 differs from CHECKSUMS; BLAKE2s-256 matches CHECKSUMS", false},
         {"a guessed line that a shown result equals reads nothing more", "checksums.txt", kSha512 + "  data.bin\n",
          "", "-----v", L"SHA-512 matches checksums.txt", false},
         {"a copied BLAKE2b-512", "", "", kBlake2b512, "------", L"BLAKE2b-512 matches the clipboard", true},
@@ -420,16 +421,17 @@ TEST_F(Verdict, VerificationOnlyDigestsAreComputedAndNeverAFalseCross) {
 }
 
 // While the verification read runs the line says what it computes; a file that changed since its
-// pass (before that read, or while it runs) gives no verdict from it, and the line says so.
+// pass (before that read, or while it runs) gives no verdict from it, and the line says so. (A
+// digest that only its length names is what such a read is for.)
 TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
     const std::string own = dir.write("data.bin", "abc");
-    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n");
+    dir.write("CHECKSUMS", kBlake2b512 + "  data.bin\n");
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
     platform::testing::scriptFileChoice(qtest::wide(own));
     RunAnalysisPass(dialog);
     platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [released] { released.wait(); });
-    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing SHA3-512, BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
     EXPECT_TRUE(VerifyReadPending());
     release->set_value();
     qtest::settleVerification();
@@ -452,16 +454,17 @@ TEST_F(Verdict, AFileChangedSinceItsPassGivesNoVerdictFromItsSecondRead) {
             change();
         qtest::settleVerification();
         EXPECT_EQ(marks(), "------");
-        EXPECT_EQ(line(), L"the file changed since it was analysed");
+        EXPECT_EQ(line(), L"the 128-digit digest for data.bin in CHECKSUMS matches none of SHA-512; "
+                          L"the file changed since it was analysed");
     }
 }
 
-// What every list asks comes in one read, which waits for the lists; a list that does not answer
-// holds it no longer than a listing may take.
+// What every list asks after the pass comes in one read, which waits for the lists; a list that
+// does not answer holds it no longer than a listing may take.
 TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
     const std::string own = dir.write("data.bin", "abc");
-    setWritten(dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\n"), 30);
-    setWritten(dir.write("checksums.txt", "SHA3-256 (data.bin) = " + kSha3_256 + "\n"), 20);
+    setWritten(dir.write("CHECKSUMS", kBlake2b512 + "  data.bin\n"), 30);
+    setWritten(dir.write("checksums.txt", kSha3_256 + "  data.bin\n"), 20);
     auto opens = std::make_shared<std::atomic<int>>(0);
     platform::testing::scriptFileChoice(qtest::wide(own));
     RunAnalysisPass(dialog);
@@ -493,13 +496,15 @@ TEST_F(Verdict, OneReadComputesWhatEveryListAsks) {
 TEST_F(Verdict, ANewPassDropsAnEarlierVerificationRead) {
     const std::string own = dir.write("data.bin", "abc");
     const std::string other = dir.write("other.bin", "xyz");
-    dir.write("CHECKSUMS", "BLAKE2b (data.bin) = " + kBlake2b512 + "\nBLAKE2b (other.bin) = " + kBlake2b512 + "\n");
+    // The first file's digest is named by its length only, the other's by its tag (which its pass
+    // computes).
+    dir.write("CHECKSUMS", kBlake2b512 + "  data.bin\nBLAKE2b (other.bin) = " + kBlake2b512 + "\n");
     auto release = std::make_shared<std::promise<void>>();
     std::shared_future<void> released = release->get_future().share();
     platform::testing::scriptFileChoice(qtest::wide(own));
     RunAnalysisPass(dialog);
     platform::testing::onNextCall(("CreateFileW:" + own).c_str(), [released] { released.wait(); });
-    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
+    ASSERT_TRUE(verifyUntil([this] { return line() == L"computing SHA3-512, BLAKE2b-512 \x2026"; })) << qtest::narrow(line());
 
     // The other file's digest is not the one in the list: its own read says it differs.
     platform::testing::scriptFileChoice(qtest::wide(other));

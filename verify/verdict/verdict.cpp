@@ -37,6 +37,11 @@ static LONG g_issued;                        // the last pass number given out: 
 static LONG g_earlyGeneration;
 static LIST_FINDING* g_earlyFinding;
 static BOOL g_earlyPending;
+// Its lists, read while the pass runs: the digests their lines name by a tag or a section header
+// are computed by the pass too. They become this pass's lists once it has ended.
+static LIST_READING* g_earlyLists[LIST_READ_MAX];
+static int g_earlySlotState[LIST_READ_MAX];
+static int g_earlyReadsPending;
 static LIST_FINDING* g_finding;              // this pass's listing, once done
 static LIST_READING* g_lists[LIST_READ_MAX]; // its lists, as they arrive
 static int g_slotState[LIST_READ_MAX];
@@ -189,34 +194,37 @@ static void StartFinding(HWND dialog)
     g_findingPending = TRUE;
 }
 
-static void StartReading(HWND dialog, int slot)
+// Starts the reading of one list of a finding, for the pass of that number; state is the slot's
+// and pending counts the readings out.
+static void StartListAt(HWND dialog, const LIST_FINDING* finding, int slot, LONG generation, int* state, int* pending)
 {
-    const LIST_SLOT* list = &g_finding->lists[slot];
+    const LIST_SLOT* list = &finding->lists[slot];
     LIST_READING* reading;
     WCHAR path[MAX_PATH];
 
     memset(path, 0, sizeof(path));
-    wcscat_s(path, MAX_PATH, g_finding->folder);
+    wcscat_s(path, MAX_PATH, finding->folder);
     wcscat_s(path, MAX_PATH, list->name);
     if (IsInFlight(path)) {
-        g_slotState[slot] = SLOT_SILENT;  // read again once the earlier worker is back
+        *state = SLOT_SILENT;  // read again once the earlier worker is back
         return;
     }
-    g_slotState[slot] = SLOT_READ;
+    *state = SLOT_READ;
     reading = (LIST_READING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_READING));
     if (reading == NULL)
         return;
     reading->post = VERIFY_POST_READ;
-    reading->generation = g_generation;
+    reading->generation = generation;
     reading->dialog = dialog;
     reading->slot = slot;
     reading->kind = list->kind;
     wcscat_s(reading->path, MAX_PATH, path);
-    if (list->signature[0] != L'\0' && wcslen(g_finding->folder) + wcslen(list->signature) < MAX_PATH) {
-        wcscat_s(reading->signaturePath, MAX_PATH, g_finding->folder);
+    if (list->signature[0] != L'\0' && wcslen(finding->folder) + wcslen(list->signature) < MAX_PATH) {
+        wcscat_s(reading->signaturePath, MAX_PATH, finding->folder);
         wcscat_s(reading->signaturePath, MAX_PATH, list->signature);
     }
-    if (!VerifyToUtf8(g_name, (int)wcslen(g_name), reading->utf8Name, VERIFY_NAME_MAX, &reading->utf8Length) ||
+    if (!VerifyToUtf8(finding->name, (int)wcslen(finding->name), reading->utf8Name, VERIFY_NAME_MAX,
+                      &reading->utf8Length) ||
         !RememberInFlight(path)) {
         FreeListReading(reading);
         return;
@@ -226,8 +234,13 @@ static void StartReading(HWND dialog, int slot)
         FreeListReading(reading);
         return;
     }
-    g_slotState[slot] = SLOT_PENDING;
-    g_readsPending++;
+    *state = SLOT_PENDING;
+    (*pending)++;
+}
+
+static void StartReading(HWND dialog, int slot)
+{
+    StartListAt(dialog, g_finding, slot, g_generation, &g_slotState[slot], &g_readsPending);
 }
 
 // The analysed file's own signature, checked over the file's bytes on a worker of its own: the
@@ -1112,12 +1125,69 @@ static LONG VdigestsNamedBy(const LIST_FINDING* finding)
     return mask;
 }
 
+// The verification-only digests that a list's lines for the file name by a tag or a section
+// header (or by the list's name: SHA3SUMS, whose lines' lengths say which).
+static LONG VdigestsNamedIn(const LIST_READING* reading)
+{
+    LONG mask = 0;
+    int i;
+
+    for (i = 0; i < reading->count; i++) {
+        if (reading->expected[i].vdigest != NULL)
+            mask |= 1L << (reading->expected[i].vdigest - g_vdigests);
+    }
+    return mask;
+}
+
 static void DropEarlyFinding(void)
 {
+    int i;
+
     if (g_earlyFinding != NULL)
         HeapFree(GetProcessHeap(), 0, g_earlyFinding);
     g_earlyFinding = NULL;
     g_earlyPending = FALSE;  // its answer, when it comes, is of no pass
+    // Readings still out are of no pass either, and are given back when they come.
+    for (i = 0; i < LIST_READ_MAX; i++) {
+        if (g_earlyLists[i] != NULL)
+            FreeListReading(g_earlyLists[i]);
+        g_earlyLists[i] = NULL;
+        g_earlySlotState[i] = SLOT_PENDING;
+    }
+    g_earlyReadsPending = 0;
+}
+
+// The listing that started with the pass is back while the pass runs: its lists are read at once,
+// and what their names ask is the pass's to compute; what their lines name is added as each
+// arrives, and the last one decides.
+static void TakeEarlyListing(HWND dialog, LIST_FINDING* finding)
+{
+    int i;
+
+    g_earlyPending = FALSE;
+    g_earlyFinding = finding;
+    for (i = 0; i < finding->count; i++) {
+        if (finding->lists[i].large)
+            g_earlySlotState[i] = SLOT_LARGE;
+        else
+            StartListAt(dialog, finding, i, g_earlyGeneration, &g_earlySlotState[i], &g_earlyReadsPending);
+    }
+    if (g_earlyReadsPending == 0)
+        DecidePassVdigests(VdigestsNamedBy(finding));
+    else
+        AddPassVdigests(VdigestsNamedBy(finding));
+}
+
+// One of those lists is back while the pass runs.
+static void TakeEarlyList(LIST_READING* reading)
+{
+    g_earlyLists[reading->slot] = reading;
+    g_earlySlotState[reading->slot] = SLOT_READ;
+    g_earlyReadsPending--;
+    if (g_earlyReadsPending == 0)
+        DecidePassVdigests(VdigestsNamedIn(reading));
+    else
+        AddPassVdigests(VdigestsNamedIn(reading));
 }
 
 // Lists the folder of the file the pass is to analyse, as the pass starts.
@@ -1165,9 +1235,20 @@ static void TakeEarlyFinding(HWND dialog)
         }
     }
     if (g_earlyFinding != NULL) {
+        // Its lists, read or still out, are this pass's; one held back for an earlier worker is
+        // asked again (that worker may have come back meanwhile).
         g_finding = g_earlyFinding;
         g_earlyFinding = NULL;
-        StartReadings(dialog);
+        memcpy(g_lists, g_earlyLists, sizeof(g_lists));
+        memcpy(g_slotState, g_earlySlotState, sizeof(g_slotState));
+        g_readsPending = g_earlyReadsPending;
+        memset(g_earlyLists, 0, sizeof(g_earlyLists));
+        g_earlyReadsPending = 0;
+        for (i = 0; i < g_finding->count; i++) {
+            if (g_slotState[i] == SLOT_SILENT)
+                StartReading(dialog, i);
+        }
+        StartSigningCheck(dialog);
     } else if (g_earlyPending) {
         g_earlyPending = FALSE;
         g_findingPending = TRUE;  // its answer is this pass's listing
@@ -1260,10 +1341,7 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
         LIST_FINDING* finding = (LIST_FINDING*)lParam;
         ForgetInFlight(finding->folder);
         if (g_passRunning && g_earlyPending && (LONG)wParam == g_earlyGeneration) {
-            // The listing that started with the pass: its names say what the pass is to compute.
-            g_earlyPending = FALSE;
-            g_earlyFinding = finding;
-            DecidePassVdigests(VdigestsNamedBy(finding));
+            TakeEarlyListing(dialog, finding);
             return;
         }
         if ((LONG)wParam != g_generation || !g_findingPending) {
@@ -1281,6 +1359,11 @@ void VerifyOnSumsRead(HWND dialog, WPARAM wParam, LPARAM lParam)
     } else {
         LIST_READING* reading = (LIST_READING*)lParam;
         ForgetInFlight(reading->path);
+        if (g_passRunning && g_earlyFinding != NULL && (LONG)wParam == g_earlyGeneration &&
+            g_earlyLists[reading->slot] == NULL && g_earlySlotState[reading->slot] == SLOT_PENDING) {
+            TakeEarlyList(reading);
+            return;
+        }
         if ((LONG)wParam != g_generation || g_finding == NULL || g_lists[reading->slot] != NULL ||
             g_slotState[reading->slot] != SLOT_PENDING) {
             WCHAR path[MAX_PATH];
