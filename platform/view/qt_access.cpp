@@ -3,6 +3,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -536,11 +538,43 @@ void nameWindows(HWND topLevel, const std::function<QWidget*(HWND)>& widgetOf) {
     }
 }
 
+namespace {
+
+// Qt's file dialog sets its Look in box a dozen times and more as it opens and closes (its
+// history, then each folder of the path), and the box tells a screen reader of each as a value
+// change (AT-SPI's selection and name changes). A screen reader reads those of the focused
+// control only, but Orca 43 reads each in turn, more slowly than they come; while more than 50
+// wait it passes over what lacks the focus: a status line's notification when the dialog has
+// just closed. The box's changes while it lacks the focus are not sent: what it shows is read
+// from it when it is asked, and a box with the focus tells of every change.
+QAccessible::UpdateHandler g_nextUpdateHandler = nullptr;
+
+bool isUnfocusedFileDialogBox(const QAccessibleEvent* event) {
+    if (event->type() != QAccessible::ValueChanged) return false;
+    auto* box = qobject_cast<QComboBox*>(event->object());
+    return box != nullptr && !box->hasFocus() && qobject_cast<QFileDialog*>(box->window()) != nullptr;
+}
+
+void sendAccessibilityUpdate(QAccessibleEvent* event) {
+    if (isUnfocusedFileDialogBox(event)) return;
+    if (g_nextUpdateHandler != nullptr) {
+        g_nextUpdateHandler(event);
+        return;
+    }
+    // Qt's own way on: to the platform's accessibility, as when no handler is installed.
+    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::updateAccessibility(event);
+    QAccessible::installUpdateHandler(sendAccessibilityUpdate);
+}
+
+}  // namespace
+
 void installAccessibleRoles() {
     static bool installed = false;
     if (installed) return;
     installed = true;
     QAccessible::installFactory(interfacesOfOurWidgets);
+    g_nextUpdateHandler = QAccessible::installUpdateHandler(sendAccessibilityUpdate);
 }
 
 }  // namespace view::qt

@@ -4,8 +4,8 @@
 # ARTIFACT_DIR/heard-orca.log, as "SPEECH OUTPUT: '...'" in its debug log). When the verdict changes, on the
 # return to the window after a digest was copied and at the end of a pass, the program sends the
 # event Orca speaks (a notification of the line shows) once, with the line's text, while the focus
-# stays where it was; Orca says the line once on the return, and its "read the status bar"
-# command (Insert+KP_Enter twice) reads it each time. The buses, Orca and the program are ended here, and nothing they
+# stays where it was; Orca says the line once on the return and once at the end of a pass, and its
+# "read the status bar" command (Insert+KP_Enter twice) reads it each time. The buses, Orca and the program are ended here, and nothing they
 # started may outlive them. Usage: heard.sh PROGRAM ARTIFACT_DIR
 set -uo pipefail
 program="$(realpath "$1")"
@@ -110,15 +110,15 @@ check "Orca's read the status bar reads the verdict" wait_until 100 says "$verdi
 check "Orca said the verdict once" test "$(times_said "$verdict.")" = 1
 
 # The end of a pass: Select (which then keeps the focus) opens the Open dialog, the file beside the
-# list is chosen. Its path is pasted: typed a key at a time into Qt's file dialog, it makes Orca 43
-# so many events to read that it passes over all those of what lacks the focus for a while (its
-# "flood"), a quick pass's verdict among them. The clipboard then holds the path, no digest.
+# list is chosen, its path pasted (the clipboard then holds the path, no digest). Qt's dialog sets
+# its Look in box many times as it opens and closes; told of each, Orca 43 would still be reading
+# them when the quick pass ends, and pass over the verdict's notification (its "flood"): the
+# program tells of no change of that box while it lacks the focus.
 printf %s "$work/listed/abc.bin" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
 click_control "$win" IDD_MAIN IDC_SELECT
 open=$(any_window '^Open$' 150) && ready "$open" && send_keys "$open" Escape && window_gone "$open"
 wait_until 100 has_focus "$win" && ready "$win"
 listed="SHA-256 matches SHA256SUMS"
-selects=$(times_said "Select push button.")
 "$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$listed" 60 once focus -- \
     bash -c 'source "$1/common.sh"; win="$2"
              send_keys "$win" space
@@ -127,19 +127,13 @@ selects=$(times_said "Select push button.")
              ready "$d" && xdotool key Return' \
         opener "$here" "$win" >"$work/out" 2>&1
 tally $?
-# Orca 43 has not said this one in any run here: Qt's file dialog, opened and closed just before,
-# sends it so many events (its look-in box's alone, some hundred) that its full debug log shows it
-# in what it calls a flood when the pass ends, and it then drops what lacks the focus. What it said
-# is printed below; its status bar command reads the new verdict.
-# Orca counts a key pressed twice in half a second as a double press by the time it reads the key,
-# so the status bar's keys wait until it has read the Return that closed the dialog (it then says
-# where the focus came back to).
+check "Orca says the verdict at the end of the pass" wait_until 300 says "$listed."
+# Orca counts a key pressed twice in half a second as a double press by the time it reads the key:
+# the status bar's keys come once it has said the verdict, after everything before it.
 wait_until 100 has_focus "$win" && ready "$win"
-more_selects() { [ "$(times_said "Select push button.")" -gt "$selects" ]; }
-check "Orca says where the focus came back to" wait_until 300 more_selects
 xdotool key --delay 60 KP_Insert+KP_Enter KP_Insert+KP_Enter
 check "Orca's read the status bar reads the new verdict" wait_until 100 says "$listed statusbar."
-check "Orca said the new verdict at most once" test "$(times_said "$listed.")" -le 1
+check "Orca said the new verdict once" test "$(times_said "$listed.")" = 1
 
 echo "--- what Orca said:"
 said | sed 's/^/  /'
