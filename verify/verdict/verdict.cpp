@@ -326,34 +326,55 @@ typedef struct VERDICT {
 
 #define VERDICT_MAX 64
 
-static void SourceName(int source, WCHAR* out, size_t capacity)
+// What is expected of the analysed file and what is known of it, as the verdict is drawn: the
+// judging and the words read this alone, never the coordination's own state.
+typedef struct VERDICT_KNOWN {
+    const WCHAR* name;                   // the file's own name
+    const EXPECTED_DIGEST* copied;       // the digests read from the clipboard
+    int copiedCount;
+    const LIST_FINDING* finding;         // the listing of the file's folder, or NULL until it is back
+    const LIST_READING* const* lists;    // LIST_READ_MAX of them, in the finding's slots, NULL for
+                                         // one not read (yet)
+    const int* slotState;                // LIST_READ_MAX, where each list stands (SLOT_...)
+    BOOL folderSilent;                   // an earlier pass's listing of the folder still waits
+    const FILE_SIGNING* fileSigning;     // the file's own signature, once checked, else NULL
+    BOOL fileSigningPending;             // its check runs: it has read fed of length bytes
+    ULONGLONG signingFed;
+    ULONGLONG signingLength;
+    const int* vdigestState;             // VDIGEST_COUNT, each verification-only digest's (VDIGEST_...)
+    const BYTE (*vdigestValue)[VDIGEST_MAX_BYTES];  // and its value, once VDIGEST_DONE
+    BOOL vreadChanged;                   // the verification read found the file changed
+    BOOL vreadFailed;                    // or could not read it
+} VERDICT_KNOWN;
+
+static void SourceName(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
 {
     memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || g_finding == NULL || source - 1 >= g_finding->count) {
+    if (source == SOURCE_CLIPBOARD || known->finding == NULL || source - 1 >= known->finding->count) {
         wcscat_s(out, capacity, L"the clipboard");
         return;
     }
-    SayName(g_finding->lists[source - 1].name, out, capacity);
+    SayName(known->finding->lists[source - 1].name, out, capacity);
 }
 
 // The words a list's signature adds after its name in the line: ", signed by ...", ", its
 // signature SHA256.sig not checked: not an OpenPGP signature"; nothing where no signature was
 // looked at or there is no OpenPGP implementation to check it with.
-static void SayListSignature(int source, WCHAR* out, size_t capacity)
+static void SayListSignature(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
 {
     const LIST_READING* list;
     WCHAR words[VERDICT_TEXT_SIZE / 2];
     WCHAR name[MAX_PATH];
 
     memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = g_lists[source - 1]) == NULL ||
+    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = known->lists[source - 1]) == NULL ||
         !list->signature.tried || list->signature.error == ERROR_NOT_SUPPORTED)
         return;
     if (list->signature.error != 0) {
         SayUnchecked(list->signature.error, words, VERDICT_TEXT_SIZE / 2);
         memset(name, 0, sizeof(name));
-        if (!list->signature.clearSigned && g_finding != NULL)
-            SayName(g_finding->lists[source - 1].signature, name, MAX_PATH);
+        if (!list->signature.clearSigned && known->finding != NULL)
+            SayName(known->finding->lists[source - 1].signature, name, MAX_PATH);
         swprintf_s(out, capacity, L", its signature%ls%ls not checked: %ls", name[0] != L'\0' ? L" " : L"", name, words);
         return;
     }
@@ -364,16 +385,16 @@ static void SayListSignature(int source, WCHAR* out, size_t capacity)
     }
 }
 
-static BOOL SourceIsBad(int source)
+static BOOL SourceIsBad(const VERDICT_KNOWN* known, int source)
 {
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
-           SignatureIsBad(&g_lists[source - 1]->signature);
+    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && known->lists[source - 1] != NULL &&
+           SignatureIsBad(&known->lists[source - 1]->signature);
 }
 
-static BOOL SourceIsSealed(int source)
+static BOOL SourceIsSealed(const VERDICT_KNOWN* known, int source)
 {
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
-           SignatureIsSealed(&g_lists[source - 1]->signature);
+    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && known->lists[source - 1] != NULL &&
+           SignatureIsSealed(&known->lists[source - 1]->signature);
 }
 
 static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, const VDIGEST* vdigest, int source,
@@ -416,8 +437,8 @@ static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
 // (of one row, or of all when row is NULL). A list's signature is said after its name the first
 // time the list is named (said keeps track, by source). Nothing from a list with a BAD signature
 // counts: AppendBad says that instead.
-static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row,
-                           BOOL* said)
+static void AppendVerdicts(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, BOOL differs,
+                           const VERIFY_ROW* row, BOOL* said)
 {
     WCHAR phrase[3 * MAX_PATH + VERDICT_TEXT_SIZE / 2];
     WCHAR source[MAX_PATH];
@@ -426,9 +447,10 @@ static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL
     int i;
 
     for (i = 0; i < count; i++) {
-        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) || SourceIsBad(verdicts[i].source))
+        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) ||
+            SourceIsBad(known, verdicts[i].source))
             continue;
-        SourceName(verdicts[i].source, source, MAX_PATH);
+        SourceName(known, verdicts[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
         swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls",
                    verdicts[i].row != NULL ? verdicts[i].row->name : verdicts[i].vdigest->name,
@@ -440,7 +462,7 @@ static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL
         }
         if (!said[verdicts[i].source]) {
             said[verdicts[i].source] = TRUE;
-            SayListSignature(verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
+            SayListSignature(known, verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
             wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), signature);
         }
         AppendPhrase(text, phrase);
@@ -449,21 +471,21 @@ static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL
 
 // "SHA256SUMS has a BAD signature": for every list the verifier found changed since it was signed
 // (of those giving the row a digest, when row is not NULL).
-static void AppendBad(WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
+static void AppendBad(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
 {
     WCHAR phrase[MAX_PATH + 32];
     WCHAR name[MAX_PATH];
     int l, i;
 
-    for (l = 0; g_finding != NULL && l < g_finding->count; l++) {
+    for (l = 0; known->finding != NULL && l < known->finding->count; l++) {
         BOOL concerns = row == NULL;
-        if (!SourceIsBad(1 + l))
+        if (!SourceIsBad(known, 1 + l))
             continue;
         for (i = 0; i < count && !concerns; i++)
             concerns = verdicts[i].source == 1 + l && verdicts[i].row == row;
         if (!concerns)
             continue;
-        SayName(g_finding->lists[l].name, name, MAX_PATH);
+        SayName(known->finding->lists[l].name, name, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
         swprintf_s(phrase, MAX_PATH + 32, L"%ls has a BAD signature", name);
         AppendPhrase(text, phrase);
@@ -473,31 +495,29 @@ static void AppendBad(WCHAR* text, const VERDICT* verdicts, int count, const VER
 // What the file's own signature says: "the file is signed by ... (NAME.sig)", "the file has a BAD
 // signature (NAME.sig)" (bad is TRUE: said with the differences), "NAME.sig not checked: ...", or
 // "checking NAME.sig" while its worker reads the file.
-static void AppendFileSignature(WCHAR* text, BOOL bad)
+static void AppendFileSignature(const VERDICT_KNOWN* known, WCHAR* text, BOOL bad)
 {
     WCHAR phrase[VERDICT_TEXT_SIZE];
     WCHAR words[VERDICT_TEXT_SIZE / 2];
     WCHAR name[MAX_PATH];
-    const SIGNATURE_OUTCOME* outcome = g_fileSigning != NULL ? &g_fileSigning->signature : NULL;
+    const SIGNATURE_OUTCOME* outcome = known->fileSigning != NULL ? &known->fileSigning->signature : NULL;
 
-    if (g_finding == NULL || g_finding->fileSignature[0] == L'\0')
+    if (known->finding == NULL || known->finding->fileSignature[0] == L'\0')
         return;
-    SayName(g_finding->fileSignature, name, MAX_PATH);
+    SayName(known->finding->fileSignature, name, MAX_PATH);
     memset(phrase, 0, sizeof(phrase));
     if (bad) {
-        if (outcome != NULL && !g_fileSigning->changed && SignatureIsBad(outcome))
+        if (outcome != NULL && !known->fileSigning->changed && SignatureIsBad(outcome))
             swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
-    } else if (g_fileSigningPending) {
+    } else if (known->fileSigningPending) {
         WCHAR count[RESULT_TEXT_SIZE];
-        ULONGLONG fed = g_fileSigningRuns != NULL ? (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->fed, 0, 0) : 0;
         memset(count, 0, sizeof(count));
-        if (fed > 0)
-            FormatProgressText(fed, (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->length, 0, 0), 0, count,
-                               RESULT_TEXT_SIZE);
+        if (known->signingFed > 0)
+            FormatProgressText(known->signingFed, known->signingLength, 0, count, RESULT_TEXT_SIZE);
         swprintf_s(phrase, VERDICT_TEXT_SIZE, count[0] != L'\0' ? L"checking %ls (%ls)" : L"checking %ls", name, count);
     } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
         return;
-    } else if (g_fileSigning->changed) {
+    } else if (known->fileSigning->changed) {
         swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: the file changed while it was read", name);
     } else if (outcome->error != 0) {
         SayUnchecked(outcome->error, words, VERDICT_TEXT_SIZE / 2);
@@ -512,30 +532,31 @@ static void AppendFileSignature(WCHAR* text, BOOL bad)
 }
 
 // What was not read, and why: after the verdicts, in the line only.
-static void AppendNotes(WCHAR* text)
+static void AppendNotes(const VERDICT_KNOWN* known, WCHAR* text)
 {
+    const LIST_FINDING* finding = known->finding;
     WCHAR phrase[MAX_PATH + 64];
     WCHAR name[MAX_PATH];
     int i;
 
-    if (g_folderSilent)
+    if (known->folderSilent)
         AppendPhrase(text, L"the folder does not answer");
-    for (i = 0; g_finding != NULL && i < g_finding->count; i++) {
-        if (g_slotState[i] != SLOT_SILENT && g_slotState[i] != SLOT_LARGE)
+    for (i = 0; finding != NULL && i < finding->count; i++) {
+        if (known->slotState[i] != SLOT_SILENT && known->slotState[i] != SLOT_LARGE)
             continue;
-        SayName(g_finding->lists[i].name, name, MAX_PATH);
+        SayName(finding->lists[i].name, name, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, g_slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
+        swprintf_s(phrase, MAX_PATH + 64, known->slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
                    name);
         AppendPhrase(text, phrase);
     }
-    if (g_finding != NULL && g_finding->unread > 0) {
+    if (finding != NULL && finding->unread > 0) {
         memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, g_finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
-                   g_finding->unread);
+        swprintf_s(phrase, MAX_PATH + 64, finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
+                   finding->unread);
         AppendPhrase(text, phrase);
     }
-    if (g_finding != NULL && g_finding->cut)
+    if (finding != NULL && finding->cut)
         AppendPhrase(text, L"the folder has more names than were looked at");
 }
 
@@ -664,15 +685,15 @@ static void VdigestsInLineOrder(const VDIGEST** ordered)
 
 // A verification-only digest of the file: TRUE with its value once the verification read has
 // computed it; else FALSE, and the digest is wanted unless the read could not give it.
-static BOOL VdigestValue(VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** value)
+static BOOL VdigestValue(const VERDICT_KNOWN* known, VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** value)
 {
     int i = (int)(vdigest - g_vdigests);
 
-    if (g_vdigestState[i] == VDIGEST_DONE) {
-        *value = g_vdigestValue[i];
+    if (known->vdigestState[i] == VDIGEST_DONE) {
+        *value = known->vdigestValue[i];
         return TRUE;
     }
-    if (g_vdigestState[i] != VDIGEST_FAILED)
+    if (known->vdigestState[i] != VDIGEST_FAILED)
         set->wanted[i] = TRUE;
     return FALSE;
 }
@@ -683,15 +704,15 @@ static BOOL VdigestValue(VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** 
 // for and it matches one it equals. When it equals none of those either, a copied one differs from
 // each row (the person copied it for this file), while a list's line is only said to match none:
 // other digests of that length (BLAKE3, SM3, xxh128 ...) are not computed.
-static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected,
-                  const char* named)
+static void Judge(const VERDICT_KNOWN* known, VERDICT_SET* set, const ROW_RESULT* results, int resultCount,
+                  const EXPECTED_DIGEST* expected, const char* named)
 {
     BOOL matched = FALSE, candidates = FALSE, waiting = FALSE, unknown = FALSE;
     const BYTE* value;
     int r, i;
 
     if (!expected->guessed && expected->vdigest != NULL) {
-        if (VdigestValue(set, expected->vdigest, &value))
+        if (VdigestValue(known, set, expected->vdigest, &value))
             AddVerdict(set->verdicts, &set->count, NULL, expected->vdigest, expected->source,
                        !Compares(expected, value, expected->vdigest->digestBytes), named);
         return;
@@ -719,12 +740,12 @@ static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, 
     for (i = 0; i < VDIGEST_COUNT; i++) {
         if (g_vdigests[i].digestBytes != expected->size)
             continue;
-        if (VdigestValue(set, &g_vdigests[i], &value)) {
+        if (VdigestValue(known, set, &g_vdigests[i], &value)) {
             if (Compares(expected, value, g_vdigests[i].digestBytes)) {
                 AddVerdict(set->verdicts, &set->count, NULL, &g_vdigests[i], expected->source, FALSE, named);
                 matched = TRUE;
             }
-        } else if (g_vdigestState[i] == VDIGEST_FAILED) {
+        } else if (known->vdigestState[i] == VDIGEST_FAILED) {
             unknown = TRUE;
         } else {
             waiting = TRUE;
@@ -745,14 +766,15 @@ static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, 
 }
 
 // A named verification-only digest that is computed and equals the line's.
-static BOOL VdigestEquals(const EXPECTED_DIGEST* expected)
+static BOOL VdigestEquals(const VERDICT_KNOWN* known, const EXPECTED_DIGEST* expected)
 {
     int i;
 
     if (expected->guessed || expected->vdigest == NULL)
         return FALSE;
     i = (int)(expected->vdigest - g_vdigests);
-    return g_vdigestState[i] == VDIGEST_DONE && Compares(expected, g_vdigestValue[i], expected->vdigest->digestBytes);
+    return known->vdigestState[i] == VDIGEST_DONE &&
+           Compares(expected, known->vdigestValue[i], expected->vdigest->digestBytes);
 }
 
 static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
@@ -786,7 +808,8 @@ static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DI
 // are any. Else the lines that name it by a path (or the one line of its own list, naming another
 // file): one counts as any line does; of several (one per language), a row has a match when one
 // of them equals its result, and a difference only when none does.
-static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const LIST_READING* list)
+static void JudgeList(const VERDICT_KNOWN* known, VERDICT_SET* set, const ROW_RESULT* results, int resultCount,
+                      const LIST_READING* list)
 {
     BOOL matched[16], may[16], equal[16], vmatched[VDIGEST_COUNT];
     int i, r, byName = 0, byPath = 0;
@@ -800,16 +823,16 @@ static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCou
     for (i = 0; i < list->count; i++) {
         const char* named = list->namedAt[i] != LIST_NO_NAME ? list->names + list->namedAt[i] : NULL;
         if (byName > 0 && list->expected[i].naming == NAMES_FILE)
-            Judge(set, results, resultCount, &list->expected[i], NULL);
+            Judge(known, set, results, resultCount, &list->expected[i], NULL);
         else if (byName == 0 && byPath == 1)
-            Judge(set, results, resultCount, &list->expected[i], named);
+            Judge(known, set, results, resultCount, &list->expected[i], named);
     }
     if (byName > 0 || byPath <= 1)
         return;
     memset(matched, 0, sizeof(matched));
     memset(vmatched, 0, sizeof(vmatched));
     for (i = 0; i < list->count; i++) {
-        BOOL any = VdigestEquals(&list->expected[i]);
+        BOOL any = VdigestEquals(known, &list->expected[i]);
         if (any)
             vmatched[list->expected[i].vdigest - g_vdigests] = TRUE;
         RowsOf(results, resultCount, &list->expected[i], may, equal);
@@ -818,7 +841,7 @@ static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCou
             matched[r] = matched[r] || equal[r];
         }
         if (any)
-            Judge(set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
+            Judge(known, set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
     }
     for (i = 0; i < list->count; i++) {
         BOOL settled = !list->expected[i].guessed && list->expected[i].vdigest != NULL &&
@@ -827,7 +850,7 @@ static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCou
         for (r = 0; r < resultCount; r++)
             settled = settled || (may[r] && matched[r]);
         if (!settled)
-            Judge(set, results, resultCount, &list->expected[i], NULL);
+            Judge(known, set, results, resultCount, &list->expected[i], NULL);
     }
 }
 
@@ -864,7 +887,8 @@ static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resu
     }
 }
 
-static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
+static void AppendUnmatched(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results,
+                            int resultCount)
 {
     WCHAR phrase[3 * MAX_PATH];
     WCHAR names[MAX_PATH];
@@ -886,14 +910,14 @@ static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESUL
         }
         for (r = 0; r < VDIGEST_COUNT; r++) {
             int index = (int)(ordered[r] - g_vdigests);
-            if (ordered[r]->digestBytes != set->unmatched[i].size || g_vdigestState[index] != VDIGEST_DONE)
+            if (ordered[r]->digestBytes != set->unmatched[i].size || known->vdigestState[index] != VDIGEST_DONE)
                 continue;
             if (names[0] != L'\0')
                 wcscat_s(names, MAX_PATH, L", ");
             wcscat_s(names, MAX_PATH, ordered[r]->name);
         }
-        SayName(g_name, file, MAX_PATH);
-        SourceName(set->unmatched[i].source, source, MAX_PATH);
+        SayName(known->name, file, MAX_PATH);
+        SourceName(known, set->unmatched[i].source, source, MAX_PATH);
         memset(phrase, 0, sizeof(phrase));
         swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
                    (unsigned)(set->unmatched[i].size * 2), file, source, names);
@@ -902,7 +926,7 @@ static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESUL
 }
 
 // What the verification read does or could not do: after everything else, in the line only.
-static void AppendVdigestNotes(WCHAR* text, const VERDICT_SET* set)
+static void AppendVdigestNotes(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set)
 {
     WCHAR phrase[MAX_PATH];
     const VDIGEST* ordered[VDIGEST_COUNT];
@@ -920,9 +944,9 @@ static void AppendVdigestNotes(WCHAR* text, const VERDICT_SET* set)
         wcscat_s(phrase, MAX_PATH, L" \x2026");
         AppendPhrase(text, phrase);
     }
-    if (g_vreadChanged)
+    if (known->vreadChanged)
         AppendPhrase(text, L"the file changed since it was analysed");
-    else if (g_vreadFailed)
+    else if (known->vreadFailed)
         AppendPhrase(text, L"the file could not be read again");
 }
 
@@ -1023,12 +1047,37 @@ static void TakeVerificationRead(VREAD_JOB* job)
     FreeVerificationRead(job);
 }
 
+// What this pass's file is expected to be and what is known of it, for the judging and the words.
+static void KnownOfThisFile(VERDICT_KNOWN* known)
+{
+    memset(known, 0, sizeof(*known));
+    known->name = g_name;
+    known->copied = g_clipboardDigests;
+    known->copiedCount = g_clipboardCount;
+    known->finding = g_finding;
+    known->lists = g_lists;
+    known->slotState = g_slotState;
+    known->folderSilent = g_folderSilent;
+    known->fileSigning = g_fileSigning;
+    known->fileSigningPending = g_fileSigningPending;
+    // Only these two are read of a check that runs: the worker owns the rest until it posts.
+    if (g_fileSigningRuns != NULL) {
+        known->signingFed = (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->fed, 0, 0);
+        known->signingLength = (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->length, 0, 0);
+    }
+    known->vdigestState = g_vdigestState;
+    known->vdigestValue = g_vdigestValue;
+    known->vreadChanged = g_vreadChanged;
+    known->vreadFailed = g_vreadFailed;
+}
+
 // Compares every expected digest with the fields and shows the outcome.
 static void ShowVerdict(HWND dialog)
 {
     static WCHAR line[VERDICT_TEXT_SIZE];
     static WCHAR words[VERDICT_TEXT_SIZE];
     static VERDICT_SET set;
+    VERDICT_KNOWN known;
     BOOL said[1 + LIST_READ_MAX];
     ROW_RESULT results[16];
     const VERIFY_ROW* rows[16];
@@ -1036,6 +1085,7 @@ static void ShowVerdict(HWND dialog)
     int r, l, i;
 
     LoadMarkIcons();
+    KnownOfThisFile(&known);
     memset(&set, 0, sizeof(set));
     memset(results, 0, sizeof(results));
     for (r = 0; r < rowCount; r++) {
@@ -1046,11 +1096,11 @@ static void ShowVerdict(HWND dialog)
         results[r].order = r;
         results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
-    for (i = 0; i < g_clipboardCount; i++)
-        Judge(&set, results, rowCount, &g_clipboardDigests[i], NULL);
+    for (i = 0; i < known.copiedCount; i++)
+        Judge(&known, &set, results, rowCount, &known.copied[i], NULL);
     for (l = 0; l < LIST_READ_MAX; l++) {
-        if (g_lists[l] != NULL)
-            JudgeList(&set, results, rowCount, g_lists[l]);
+        if (known.lists[l] != NULL)
+            JudgeList(&known, &set, results, rowCount, known.lists[l]);
     }
     SettleVerdicts(&set, results, rowCount);
 
@@ -1071,31 +1121,31 @@ static void ShowVerdict(HWND dialog)
             if (verdict->row != rows[r])
                 continue;
             any = TRUE;
-            if (SourceIsBad(verdict->source))
+            if (SourceIsBad(&known, verdict->source))
                 differs = TRUE;
             else if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
                 differs = differs || verdict->differs;
-            if (!verdict->differs && SourceIsSealed(verdict->source))
+            if (!verdict->differs && SourceIsSealed(&known, verdict->source))
                 sealed = TRUE;
         }
         memset(words, 0, sizeof(words));
         memset(said, 0, sizeof(said));
-        AppendBad(words, set.verdicts, set.count, rows[r]);
-        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r], said);
-        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r], said);
+        AppendBad(&known, words, set.verdicts, set.count, rows[r]);
+        AppendVerdicts(&known, words, set.verdicts, set.count, TRUE, rows[r], said);
+        AppendVerdicts(&known, words, set.verdicts, set.count, FALSE, rows[r], said);
         icon = !any ? NULL : (differs ? g_differIcon : (sealed && g_sealedIcon != NULL ? g_sealedIcon : g_matchIcon));
         ShowMark(dialog, rows[r], icon, words);
     }
     memset(line, 0, sizeof(line));
     memset(said, 0, sizeof(said));
-    AppendBad(line, set.verdicts, set.count, NULL);
-    AppendFileSignature(line, TRUE);
-    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL, said);
-    AppendUnmatched(line, &set, results, rowCount);
-    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL, said);
-    AppendFileSignature(line, FALSE);
-    AppendNotes(line);
-    AppendVdigestNotes(line, &set);
+    AppendBad(&known, line, set.verdicts, set.count, NULL);
+    AppendFileSignature(&known, line, TRUE);
+    AppendVerdicts(&known, line, set.verdicts, set.count, TRUE, NULL, said);
+    AppendUnmatched(&known, line, &set, results, rowCount);
+    AppendVerdicts(&known, line, set.verdicts, set.count, FALSE, NULL, said);
+    AppendFileSignature(&known, line, FALSE);
+    AppendNotes(&known, line);
+    AppendVdigestNotes(&known, line, &set);
     ShowLine(dialog, line);
     StartVerificationReadIfWanted(dialog, &set);
 }
