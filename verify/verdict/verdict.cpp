@@ -13,6 +13,7 @@
 #include "verify/expect/clipboard.h"
 #include "verify/expect/lists.h"
 #include "verify/expect/sums.h"
+#include "verify/verdict/judge.h"
 #include "verify/verdict/vread.h"
 #include "verify/verdict/words.h"
 
@@ -20,15 +21,6 @@
 #define VERDICT_TEXT_SIZE 2048
 // Workers that have not answered yet, from this pass and earlier ones.
 #define IN_FLIGHT_MAX 32
-
-// The source of an expected digest: 0 is the clipboard, 1 + i the list in slot i of the finding.
-#define SOURCE_CLIPBOARD 0
-
-// Where each picked list stands.
-#define SLOT_PENDING 0    // its worker reads it
-#define SLOT_READ 1       // read (or found unreadable, which says nothing)
-#define SLOT_SILENT 2     // an earlier pass's worker still waits on it: not read again meanwhile
-#define SLOT_LARGE 3      // over the size limit: not read
 
 static LONG g_generation;
 static LONG g_issued;                        // the last pass number given out: each is used once
@@ -61,11 +53,8 @@ static FILE_SIGNING* g_fileSigningRuns;      // while it is checked: its worker'
                                              // are read from here)
 static BOOL g_fileSigningPending;
 
-// The verification-only digests of this pass's file, as the verification read gives them.
-#define VDIGEST_UNASKED 0  // not computed (yet)
-#define VDIGEST_READING 1  // the read running computes it
-#define VDIGEST_DONE 2     // computed: its value is in g_vdigestValue
-#define VDIGEST_FAILED 3   // the read could not give it (the file changed, or could not be read)
+// The verification-only digests of this pass's file, as the verification read gives them
+// (VDIGEST_...), and their values once computed.
 static int g_vdigestState[VDIGEST_COUNT];
 static BYTE g_vdigestValue[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
 static VREAD_JOB* g_vread;                   // this file's read, until it is back
@@ -316,37 +305,6 @@ static void RetryHeldBack(HWND dialog, const WCHAR* path)
 
 // ---- The marks and the line
 
-typedef struct VERDICT {
-    const VERIFY_ROW* row;     // the shown row it is of, or NULL for a verification-only digest
-    const VDIGEST* vdigest;    // that digest, else NULL
-    int source;
-    BOOL differs;
-    const char* named;   // the name the list's line gives, when not the file's own (UTF-8), or NULL
-} VERDICT;
-
-#define VERDICT_MAX 64
-
-// What is expected of the analysed file and what is known of it, as the verdict is drawn: the
-// judging and the words read this alone, never the coordination's own state.
-typedef struct VERDICT_KNOWN {
-    const WCHAR* name;                   // the file's own name
-    const EXPECTED_DIGEST* copied;       // the digests read from the clipboard
-    int copiedCount;
-    const LIST_FINDING* finding;         // the listing of the file's folder, or NULL until it is back
-    const LIST_READING* const* lists;    // LIST_READ_MAX of them, in the finding's slots, NULL for
-                                         // one not read (yet)
-    const int* slotState;                // LIST_READ_MAX, where each list stands (SLOT_...)
-    BOOL folderSilent;                   // an earlier pass's listing of the folder still waits
-    const FILE_SIGNING* fileSigning;     // the file's own signature, once checked, else NULL
-    BOOL fileSigningPending;             // its check runs: it has read fed of length bytes
-    ULONGLONG signingFed;
-    ULONGLONG signingLength;
-    const int* vdigestState;             // VDIGEST_COUNT, each verification-only digest's (VDIGEST_...)
-    const BYTE (*vdigestValue)[VDIGEST_MAX_BYTES];  // and its value, once VDIGEST_DONE
-    BOOL vreadChanged;                   // the verification read found the file changed
-    BOOL vreadFailed;                    // or could not read it
-} VERDICT_KNOWN;
-
 static void SourceName(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
 {
     memset(out, 0, capacity * sizeof(WCHAR));
@@ -383,43 +341,6 @@ static void SayListSignature(const VERDICT_KNOWN* known, int source, WCHAR* out,
         wcscat_s(out, capacity, L", ");
         wcscat_s(out, capacity, words);
     }
-}
-
-static BOOL SourceIsBad(const VERDICT_KNOWN* known, int source)
-{
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && known->lists[source - 1] != NULL &&
-           SignatureIsBad(&known->lists[source - 1]->signature);
-}
-
-static BOOL SourceIsSealed(const VERDICT_KNOWN* known, int source)
-{
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && known->lists[source - 1] != NULL &&
-           SignatureIsSealed(&known->lists[source - 1]->signature);
-}
-
-static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, const VDIGEST* vdigest, int source,
-                       BOOL differs, const char* named)
-{
-    int i;
-
-    for (i = 0; i < *count; i++) {
-        if (verdicts[i].row == row && verdicts[i].vdigest == vdigest && verdicts[i].source == source &&
-            verdicts[i].differs == differs)
-            return;
-    }
-    if (*count >= VERDICT_MAX)
-        return;
-    verdicts[*count].row = row;
-    verdicts[*count].vdigest = vdigest;
-    verdicts[*count].source = source;
-    verdicts[*count].differs = differs;
-    verdicts[*count].named = named;
-    (*count)++;
-}
-
-static BOOL Compares(const EXPECTED_DIGEST* expected, const BYTE* value, DWORD size)
-{
-    return expected->size == size && memcmp(expected->value, value, size) == 0;
 }
 
 // Appends one phrase after a "; ". A line that would not fit ends where it is full: the control
@@ -625,45 +546,6 @@ static int RowsInDialogOrder(HWND dialog, const VERIFY_ROW** ordered, int capaci
     return n;
 }
 
-// A digest nothing named, of a length that no row's result matches: never a difference (it may
-// be of another algorithm of that length), but said: "the 128-digit digest for NAME in CHECKSUMS
-// matches none of SHA-512".
-typedef struct UNMATCHED {
-    int source;
-    DWORD size;
-} UNMATCHED;
-
-typedef struct ROW_RESULT {
-    const VERIFY_ROW* row;
-    int order;       // its place in the dialog, top to bottom
-    BOOL have;       // the field shows a result
-    BYTE value[VERIFY_DIGEST_MAX];
-    DWORD size;
-} ROW_RESULT;
-
-typedef struct VERDICT_SET {
-    VERDICT verdicts[VERDICT_MAX];
-    int count;
-    UNMATCHED unmatched[VERDICT_MAX];
-    int unmatchedCount;
-    BOOL wanted[VDIGEST_COUNT];   // verification-only digests that a verdict waits for
-} VERDICT_SET;
-
-static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
-{
-    int i;
-
-    for (i = 0; i < set->unmatchedCount; i++) {
-        if (set->unmatched[i].source == source && set->unmatched[i].size == size)
-            return;
-    }
-    if (set->unmatchedCount >= VERDICT_MAX)
-        return;
-    set->unmatched[set->unmatchedCount].source = source;
-    set->unmatched[set->unmatchedCount].size = size;
-    set->unmatchedCount++;
-}
-
 // The verification-only digests in the order the line names them: the SHA-3s, the BLAKE2s, then
 // the other SHA-2s ("matches none of SHA-512, SHA3-512, BLAKE2b-512").
 static int VdigestRank(const VDIGEST* vdigest)
@@ -680,210 +562,6 @@ static void VdigestsInLineOrder(const VDIGEST** ordered)
             if (VdigestRank(&g_vdigests[i]) == rank)
                 ordered[n++] = &g_vdigests[i];
         }
-    }
-}
-
-// A verification-only digest of the file: TRUE with its value once the verification read has
-// computed it; else FALSE, and the digest is wanted unless the read could not give it.
-static BOOL VdigestValue(const VERDICT_KNOWN* known, VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** value)
-{
-    int i = (int)(vdigest - g_vdigests);
-
-    if (known->vdigestState[i] == VDIGEST_DONE) {
-        *value = known->vdigestValue[i];
-        return TRUE;
-    }
-    if (known->vdigestState[i] != VDIGEST_FAILED)
-        set->wanted[i] = TRUE;
-    return FALSE;
-}
-
-// One expected digest against the results. A named one is compared with its row, or with its
-// verification-only digest once that is computed. A guessed one matches a row of its length whose
-// result it equals; when it equals none, the verification-only digests of its length are asked
-// for and it matches one it equals. When it equals none of those either, a copied one differs from
-// each row (the person copied it for this file), while a list's line is only said to match none:
-// other digests of that length (BLAKE3, SM3, xxh128 ...) are not computed.
-static void Judge(const VERDICT_KNOWN* known, VERDICT_SET* set, const ROW_RESULT* results, int resultCount,
-                  const EXPECTED_DIGEST* expected, const char* named)
-{
-    BOOL matched = FALSE, candidates = FALSE, waiting = FALSE, unknown = FALSE;
-    const BYTE* value;
-    int r, i;
-
-    if (!expected->guessed && expected->vdigest != NULL) {
-        if (VdigestValue(known, set, expected->vdigest, &value))
-            AddVerdict(set->verdicts, &set->count, NULL, expected->vdigest, expected->source,
-                       !Compares(expected, value, expected->vdigest->digestBytes), named);
-        return;
-    }
-    for (r = 0; r < resultCount; r++) {
-        const ROW_RESULT* result = &results[r];
-        if (!result->have)
-            continue;
-        if (!expected->guessed) {
-            if (result->row == expected->row)
-                AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source,
-                           !Compares(expected, result->value, result->size), named);
-            continue;
-        }
-        if (result->row->textLength <= 0 || (DWORD)result->row->textLength != expected->size * 2)
-            continue;
-        candidates = TRUE;
-        if (Compares(expected, result->value, result->size)) {
-            AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source, FALSE, named);
-            matched = TRUE;
-        }
-    }
-    if (!expected->guessed || matched || !candidates)
-        return;
-    for (i = 0; i < VDIGEST_COUNT; i++) {
-        if (g_vdigests[i].digestBytes != expected->size)
-            continue;
-        if (VdigestValue(known, set, &g_vdigests[i], &value)) {
-            if (Compares(expected, value, g_vdigests[i].digestBytes)) {
-                AddVerdict(set->verdicts, &set->count, NULL, &g_vdigests[i], expected->source, FALSE, named);
-                matched = TRUE;
-            }
-        } else if (known->vdigestState[i] == VDIGEST_FAILED) {
-            unknown = TRUE;
-        } else {
-            waiting = TRUE;
-        }
-    }
-    if (matched || waiting)
-        return;
-    if (expected->source != SOURCE_CLIPBOARD) {
-        AddUnmatched(set, expected->source, expected->size);
-        return;
-    }
-    if (unknown)
-        return;  // a digest of its length could not be computed: no cross on a guess
-    for (r = 0; r < resultCount; r++) {
-        if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
-            AddVerdict(set->verdicts, &set->count, results[r].row, NULL, expected->source, TRUE, named);
-    }
-}
-
-// A named verification-only digest that is computed and equals the line's.
-static BOOL VdigestEquals(const VERDICT_KNOWN* known, const EXPECTED_DIGEST* expected)
-{
-    int i;
-
-    if (expected->guessed || expected->vdigest == NULL)
-        return FALSE;
-    i = (int)(expected->vdigest - g_vdigests);
-    return known->vdigestState[i] == VDIGEST_DONE &&
-           Compares(expected, known->vdigestValue[i], expected->vdigest->digestBytes);
-}
-
-static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
-{
-    int i;
-
-    for (i = 0; i < resultCount; i++) {
-        if (results[i].row == row)
-            return results[i].order;
-    }
-    return resultCount;
-}
-
-// The rows (by their index in results) that the expected digest may be of: its algorithm's row,
-// or every row of its length for a guessed one; which of them it equals goes in equal.
-static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected, BOOL* may,
-                   BOOL* equal)
-{
-    int r;
-
-    for (r = 0; r < resultCount; r++) {
-        const ROW_RESULT* result = &results[r];
-        may[r] = result->have && (expected->guessed ? result->row->textLength > 0 &&
-                                                          (DWORD)result->row->textLength == expected->size * 2
-                                                    : result->row == expected->row);
-        equal[r] = may[r] && Compares(expected, result->value, result->size);
-    }
-}
-
-// One list's lines for the file. Lines naming it by its own name are all that count when there
-// are any. Else the lines that name it by a path (or the one line of its own list, naming another
-// file): one counts as any line does; of several (one per language), a row has a match when one
-// of them equals its result, and a difference only when none does.
-static void JudgeList(const VERDICT_KNOWN* known, VERDICT_SET* set, const ROW_RESULT* results, int resultCount,
-                      const LIST_READING* list)
-{
-    BOOL matched[16], may[16], equal[16], vmatched[VDIGEST_COUNT];
-    int i, r, byName = 0, byPath = 0;
-
-    for (i = 0; i < list->count; i++) {
-        if (list->expected[i].naming == NAMES_FILE)
-            byName++;
-        else
-            byPath++;
-    }
-    for (i = 0; i < list->count; i++) {
-        const char* named = list->namedAt[i] != LIST_NO_NAME ? list->names + list->namedAt[i] : NULL;
-        if (byName > 0 && list->expected[i].naming == NAMES_FILE)
-            Judge(known, set, results, resultCount, &list->expected[i], NULL);
-        else if (byName == 0 && byPath == 1)
-            Judge(known, set, results, resultCount, &list->expected[i], named);
-    }
-    if (byName > 0 || byPath <= 1)
-        return;
-    memset(matched, 0, sizeof(matched));
-    memset(vmatched, 0, sizeof(vmatched));
-    for (i = 0; i < list->count; i++) {
-        BOOL any = VdigestEquals(known, &list->expected[i]);
-        if (any)
-            vmatched[list->expected[i].vdigest - g_vdigests] = TRUE;
-        RowsOf(results, resultCount, &list->expected[i], may, equal);
-        for (r = 0; r < resultCount; r++) {
-            any = any || equal[r];
-            matched[r] = matched[r] || equal[r];
-        }
-        if (any)
-            Judge(known, set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
-    }
-    for (i = 0; i < list->count; i++) {
-        BOOL settled = !list->expected[i].guessed && list->expected[i].vdigest != NULL &&
-                       vmatched[list->expected[i].vdigest - g_vdigests];
-        RowsOf(results, resultCount, &list->expected[i], may, equal);
-        for (r = 0; r < resultCount; r++)
-            settled = settled || (may[r] && matched[r]);
-        if (!settled)
-            Judge(known, set, results, resultCount, &list->expected[i], NULL);
-    }
-}
-
-// One row and one source never say both: a list that gives a row a digest that differs and one
-// that matches has a line that differs, and the row is crossed. The rest goes in the dialog's
-// row order, then by source.
-static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
-{
-    int i, k, n = 0;
-
-    for (i = 0; i < set->count; i++) {
-        BOOL contradicted = FALSE;
-        for (k = 0; k < set->count && !set->verdicts[i].differs; k++) {
-            if (set->verdicts[k].differs && set->verdicts[k].row == set->verdicts[i].row &&
-                set->verdicts[k].vdigest == set->verdicts[i].vdigest &&
-                set->verdicts[k].source == set->verdicts[i].source)
-                contradicted = TRUE;
-        }
-        if (!contradicted)
-            set->verdicts[n++] = set->verdicts[i];
-    }
-    set->count = n;
-    for (i = 1; i < set->count; i++) {
-        VERDICT moving = set->verdicts[i];
-        int order = OrderOf(results, resultCount, moving.row);
-        for (k = i; k > 0; k--) {
-            const VERDICT* before = &set->verdicts[k - 1];
-            int beforeOrder = OrderOf(results, resultCount, before->row);
-            if (beforeOrder < order || (beforeOrder == order && before->source <= moving.source))
-                break;
-            set->verdicts[k] = *before;
-        }
-        set->verdicts[k] = moving;
     }
 }
 
@@ -1082,11 +760,10 @@ static void ShowVerdict(HWND dialog)
     ROW_RESULT results[16];
     const VERIFY_ROW* rows[16];
     int rowCount = RowsInDialogOrder(dialog, rows, 16);
-    int r, l, i;
+    int r;
 
     LoadMarkIcons();
     KnownOfThisFile(&known);
-    memset(&set, 0, sizeof(set));
     memset(results, 0, sizeof(results));
     for (r = 0; r < rowCount; r++) {
         WCHAR text[DIGEST_TEXT_SIZE];
@@ -1096,44 +773,20 @@ static void ShowVerdict(HWND dialog)
         results[r].order = r;
         results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
     }
-    for (i = 0; i < known.copiedCount; i++)
-        Judge(&known, &set, results, rowCount, &known.copied[i], NULL);
-    for (l = 0; l < LIST_READ_MAX; l++) {
-        if (known.lists[l] != NULL)
-            JudgeList(&known, &set, results, rowCount, known.lists[l]);
-    }
-    SettleVerdicts(&set, results, rowCount);
+    JudgeVerdicts(&known, &set, results, rowCount);
 
     for (r = 0; r < rowCount; r++) {
-        BOOL any = FALSE, differs = FALSE, sealed = FALSE;
-        int best = 0;
+        int mark = MarkOf(&known, &set, rows[r]);
         HICON icon;
-        // Of the lists that give the row a digest, the best ranked one decides its mark (an older
-        // release's list beside the file may name the same asset); the line says every one. A
-        // list with a BAD signature crosses every row it gives a digest, whatever the digest.
-        for (i = 0; i < set.count; i++) {
-            const VERDICT* verdict = &set.verdicts[i];
-            if (verdict->row == rows[r] && verdict->source != SOURCE_CLIPBOARD && (best == 0 || verdict->source < best))
-                best = verdict->source;
-        }
-        for (i = 0; i < set.count; i++) {
-            const VERDICT* verdict = &set.verdicts[i];
-            if (verdict->row != rows[r])
-                continue;
-            any = TRUE;
-            if (SourceIsBad(&known, verdict->source))
-                differs = TRUE;
-            else if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
-                differs = differs || verdict->differs;
-            if (!verdict->differs && SourceIsSealed(&known, verdict->source))
-                sealed = TRUE;
-        }
         memset(words, 0, sizeof(words));
         memset(said, 0, sizeof(said));
         AppendBad(&known, words, set.verdicts, set.count, rows[r]);
         AppendVerdicts(&known, words, set.verdicts, set.count, TRUE, rows[r], said);
         AppendVerdicts(&known, words, set.verdicts, set.count, FALSE, rows[r], said);
-        icon = !any ? NULL : (differs ? g_differIcon : (sealed && g_sealedIcon != NULL ? g_sealedIcon : g_matchIcon));
+        icon = mark == MARK_NONE ? NULL
+               : mark == MARK_DIFFERS ? g_differIcon
+               : mark == MARK_SEALED && g_sealedIcon != NULL ? g_sealedIcon
+               : g_matchIcon;
         ShowMark(dialog, rows[r], icon, words);
     }
     memset(line, 0, sizeof(line));
