@@ -1,24 +1,21 @@
-// The verdict: expected digests from the clipboard (read on the window thread, through a read
-// that the platform bounds) and from the lists beside the analysed file (found and read by
-// workers, each list on its own, so that a slow one delays only itself), compared with the
-// fields, shown as marks and a line.
+// The verdict's coordination: expected digests from the clipboard (read on the window thread,
+// through a read that the platform bounds) and from the lists beside the analysed file (found and
+// read by workers, each list on its own, so that a slow one delays only itself), the signatures'
+// checks and the verification read, each pass's by its number. What they give is judged
+// (judge.cpp) and shown as marks and a line (show.cpp, words.cpp) each time more is known.
 #include "verify/verify.h"
 
 #include <string.h>
 
 #include "analysis/analysis.h"
-#include "resources/resource.h"
 #include "state/globals.h"
-#include "state/messages.h"
 #include "verify/expect/clipboard.h"
 #include "verify/expect/lists.h"
 #include "verify/expect/sums.h"
 #include "verify/verdict/judge.h"
+#include "verify/verdict/show.h"
 #include "verify/verdict/vread.h"
-#include "verify/verdict/words.h"
 
-// The verdict line and a mark's words.
-#define VERDICT_TEXT_SIZE 2048
 // Workers that have not answered yet, from this pass and earlier ones.
 #define IN_FLIGHT_MAX 32
 
@@ -45,9 +42,6 @@ static int g_readsPending;
 static EXPECTED_DIGEST g_clipboardDigests[COPIED_MAX];
 static int g_clipboardCount;
 static BOOL g_passRunning;
-static HICON g_matchIcon;
-static HICON g_differIcon;
-static HICON g_sealedIcon;
 static FILE_SIGNING* g_fileSigning;          // the file's own signature, once checked
 static FILE_SIGNING* g_fileSigningRuns;      // while it is checked: its worker's (only fed and length
                                              // are read from here)
@@ -303,330 +297,7 @@ static void RetryHeldBack(HWND dialog, const WCHAR* path)
     }
 }
 
-// ---- The marks and the line
-
-static void SourceName(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
-{
-    memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || known->finding == NULL || source - 1 >= known->finding->count) {
-        wcscat_s(out, capacity, L"the clipboard");
-        return;
-    }
-    SayName(known->finding->lists[source - 1].name, out, capacity);
-}
-
-// The words a list's signature adds after its name in the line: ", signed by ...", ", its
-// signature SHA256.sig not checked: not an OpenPGP signature"; nothing where no signature was
-// looked at or there is no OpenPGP implementation to check it with.
-static void SayListSignature(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
-{
-    const LIST_READING* list;
-    WCHAR words[VERDICT_TEXT_SIZE / 2];
-    WCHAR name[MAX_PATH];
-
-    memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = known->lists[source - 1]) == NULL ||
-        !list->signature.tried || list->signature.error == ERROR_NOT_SUPPORTED)
-        return;
-    if (list->signature.error != 0) {
-        SayUnchecked(list->signature.error, words, VERDICT_TEXT_SIZE / 2);
-        memset(name, 0, sizeof(name));
-        if (!list->signature.clearSigned && known->finding != NULL)
-            SayName(known->finding->lists[source - 1].signature, name, MAX_PATH);
-        swprintf_s(out, capacity, L", its signature%ls%ls not checked: %ls", name[0] != L'\0' ? L" " : L"", name, words);
-        return;
-    }
-    SaySigners(&list->signature, words, VERDICT_TEXT_SIZE / 2);
-    if (words[0] != L'\0') {
-        wcscat_s(out, capacity, L", ");
-        wcscat_s(out, capacity, words);
-    }
-}
-
-// Appends one phrase after a "; ". A line that would not fit ends where it is full: the control
-// shows an ellipsis then.
-static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
-{
-    if (wcslen(text) + 2 + wcslen(phrase) >= VERDICT_TEXT_SIZE)
-        return;
-    if (text[0] != L'\0')
-        wcscat_s(text, VERDICT_TEXT_SIZE, L"; ");
-    wcscat_s(text, VERDICT_TEXT_SIZE, phrase);
-}
-
-// "<name> matches <source>" or "<name> differs from <source>" for every verdict of the kind asked
-// (of one row, or of all when row is NULL). A list's signature is said after its name the first
-// time the list is named (said keeps track, by source). Nothing from a list with a BAD signature
-// counts: AppendBad says that instead.
-static void AppendVerdicts(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, BOOL differs,
-                           const VERIFY_ROW* row, BOOL* said)
-{
-    WCHAR phrase[3 * MAX_PATH + VERDICT_TEXT_SIZE / 2];
-    WCHAR source[MAX_PATH];
-    WCHAR named[MAX_PATH];
-    WCHAR signature[VERDICT_TEXT_SIZE / 2];
-    int i;
-
-    for (i = 0; i < count; i++) {
-        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) ||
-            SourceIsBad(known, verdicts[i].source))
-            continue;
-        SourceName(known, verdicts[i].source, source, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls",
-                   verdicts[i].row != NULL ? verdicts[i].row->name : verdicts[i].vdigest->name,
-                   differs ? L"differs from" : L"matches", source);
-        if (verdicts[i].named != NULL) {
-            SayNamed(verdicts[i].named, named, MAX_PATH);
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L", which names ");
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), named);
-        }
-        if (!said[verdicts[i].source]) {
-            said[verdicts[i].source] = TRUE;
-            SayListSignature(known, verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), signature);
-        }
-        AppendPhrase(text, phrase);
-    }
-}
-
-// "SHA256SUMS has a BAD signature": for every list the verifier found changed since it was signed
-// (of those giving the row a digest, when row is not NULL).
-static void AppendBad(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
-{
-    WCHAR phrase[MAX_PATH + 32];
-    WCHAR name[MAX_PATH];
-    int l, i;
-
-    for (l = 0; known->finding != NULL && l < known->finding->count; l++) {
-        BOOL concerns = row == NULL;
-        if (!SourceIsBad(known, 1 + l))
-            continue;
-        for (i = 0; i < count && !concerns; i++)
-            concerns = verdicts[i].source == 1 + l && verdicts[i].row == row;
-        if (!concerns)
-            continue;
-        SayName(known->finding->lists[l].name, name, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 32, L"%ls has a BAD signature", name);
-        AppendPhrase(text, phrase);
-    }
-}
-
-// What the file's own signature says: "the file is signed by ... (NAME.sig)", "the file has a BAD
-// signature (NAME.sig)" (bad is TRUE: said with the differences), "NAME.sig not checked: ...", or
-// "checking NAME.sig" while its worker reads the file.
-static void AppendFileSignature(const VERDICT_KNOWN* known, WCHAR* text, BOOL bad)
-{
-    WCHAR phrase[VERDICT_TEXT_SIZE];
-    WCHAR words[VERDICT_TEXT_SIZE / 2];
-    WCHAR name[MAX_PATH];
-    const SIGNATURE_OUTCOME* outcome = known->fileSigning != NULL ? &known->fileSigning->signature : NULL;
-
-    if (known->finding == NULL || known->finding->fileSignature[0] == L'\0')
-        return;
-    SayName(known->finding->fileSignature, name, MAX_PATH);
-    memset(phrase, 0, sizeof(phrase));
-    if (bad) {
-        if (outcome != NULL && !known->fileSigning->changed && SignatureIsBad(outcome))
-            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
-    } else if (known->fileSigningPending) {
-        WCHAR count[RESULT_TEXT_SIZE];
-        memset(count, 0, sizeof(count));
-        if (known->signingFed > 0)
-            FormatProgressText(known->signingFed, known->signingLength, 0, count, RESULT_TEXT_SIZE);
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, count[0] != L'\0' ? L"checking %ls (%ls)" : L"checking %ls", name, count);
-    } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
-        return;
-    } else if (known->fileSigning->changed) {
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: the file changed while it was read", name);
-    } else if (outcome->error != 0) {
-        SayUnchecked(outcome->error, words, VERDICT_TEXT_SIZE / 2);
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: %ls", name, words);
-    } else {
-        SaySigners(outcome, words, VERDICT_TEXT_SIZE / 2);
-        if (words[0] != L'\0')
-            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file is %ls (%ls)", words, name);
-    }
-    if (phrase[0] != L'\0')
-        AppendPhrase(text, phrase);
-}
-
-// What was not read, and why: after the verdicts, in the line only.
-static void AppendNotes(const VERDICT_KNOWN* known, WCHAR* text)
-{
-    const LIST_FINDING* finding = known->finding;
-    WCHAR phrase[MAX_PATH + 64];
-    WCHAR name[MAX_PATH];
-    int i;
-
-    if (known->folderSilent)
-        AppendPhrase(text, L"the folder does not answer");
-    for (i = 0; finding != NULL && i < finding->count; i++) {
-        if (known->slotState[i] != SLOT_SILENT && known->slotState[i] != SLOT_LARGE)
-            continue;
-        SayName(finding->lists[i].name, name, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, known->slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
-                   name);
-        AppendPhrase(text, phrase);
-    }
-    if (finding != NULL && finding->unread > 0) {
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
-                   finding->unread);
-        AppendPhrase(text, phrase);
-    }
-    if (finding != NULL && finding->cut)
-        AppendPhrase(text, L"the folder has more names than were looked at");
-}
-
-static void LoadMarkIcons(void)
-{
-    int cx = GetSystemMetrics(SM_CXSMICON);
-    int cy = GetSystemMetrics(SM_CYSMICON);
-
-    if (g_matchIcon == NULL)
-        g_matchIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH), IMAGE_ICON, cx, cy, LR_SHARED);
-    if (g_differIcon == NULL)
-        g_differIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER), IMAGE_ICON, cx, cy, LR_SHARED);
-    if (g_sealedIcon == NULL)
-        g_sealedIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_SEALED), IMAGE_ICON, cx, cy, LR_SHARED);
-}
-
-// A row's mark: its words first (an icon static's text is its name for a screen reader; Windows
-// may take a new text as an icon's name, so the picture is set after it), then its picture.
-static void ShowMark(HWND dialog, const VERIFY_ROW* row, HICON icon, const WCHAR* words)
-{
-    HWND mark = GetDlgItem(dialog, row->field + IDC_MARK_OFFSET);
-
-    if (mark == NULL)
-        return;
-    SetWindowTextW(mark, words);
-    SendMessageW(mark, STM_SETIMAGE, IMAGE_ICON, (LPARAM)icon);
-    ShowWindow(mark, icon != NULL ? SW_SHOWNA : SW_HIDE);
-}
-
-static void ShowLine(HWND dialog, const WCHAR* line)
-{
-    static WCHAR shown[VERDICT_TEXT_SIZE];
-    HWND control = GetDlgItem(dialog, IDC_VERDICT);
-
-    if (control == NULL)
-        return;
-    memset(shown, 0, sizeof(shown));
-    GetWindowTextW(control, shown, VERDICT_TEXT_SIZE);
-    if (wcscmp(shown, line) == 0)
-        return;
-    SetWindowTextW(control, line);
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
-}
-
-// The rows in the order the dialog shows them, top to bottom.
-static int RowsInDialogOrder(HWND dialog, const VERIFY_ROW** ordered, int capacity)
-{
-    LONG tops[16];
-    int count, n = 0, i, k;
-    const VERIFY_ROW* rows = GetVerifyRows(&count);
-
-    for (i = 0; i < count && n < capacity && n < 16; i++) {
-        RECT rect;
-        HWND field = GetDlgItem(dialog, rows[i].field);
-        LONG top = 0;
-        if (field != NULL && GetWindowRect(field, &rect))
-            top = rect.top;
-        for (k = n; k > 0 && tops[k - 1] > top; k--) {
-            tops[k] = tops[k - 1];
-            ordered[k] = ordered[k - 1];
-        }
-        tops[k] = top;
-        ordered[k] = &rows[i];
-        n++;
-    }
-    return n;
-}
-
-// The verification-only digests in the order the line names them: the SHA-3s, the BLAKE2s, then
-// the other SHA-2s ("matches none of SHA-512, SHA3-512, BLAKE2b-512").
-static int VdigestRank(const VDIGEST* vdigest)
-{
-    return wcsncmp(vdigest->name, L"SHA3", 4) == 0 ? 0 : wcsncmp(vdigest->name, L"BLAKE", 5) == 0 ? 1 : 2;
-}
-
-static void VdigestsInLineOrder(const VDIGEST** ordered)
-{
-    int n = 0, rank, i;
-
-    for (rank = 0; rank < 3; rank++) {
-        for (i = 0; i < VDIGEST_COUNT; i++) {
-            if (VdigestRank(&g_vdigests[i]) == rank)
-                ordered[n++] = &g_vdigests[i];
-        }
-    }
-}
-
-static void AppendUnmatched(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results,
-                            int resultCount)
-{
-    WCHAR phrase[3 * MAX_PATH];
-    WCHAR names[MAX_PATH];
-    WCHAR file[MAX_PATH];
-    WCHAR source[MAX_PATH];
-    const VDIGEST* ordered[VDIGEST_COUNT];
-    int i, r;
-
-    VdigestsInLineOrder(ordered);
-    for (i = 0; i < set->unmatchedCount; i++) {
-        memset(names, 0, sizeof(names));
-        for (r = 0; r < resultCount; r++) {
-            if (!results[r].have || results[r].row->textLength <= 0 ||
-                (DWORD)results[r].row->textLength != set->unmatched[i].size * 2)
-                continue;
-            if (names[0] != L'\0')
-                wcscat_s(names, MAX_PATH, L", ");
-            wcscat_s(names, MAX_PATH, results[r].row->name);
-        }
-        for (r = 0; r < VDIGEST_COUNT; r++) {
-            int index = (int)(ordered[r] - g_vdigests);
-            if (ordered[r]->digestBytes != set->unmatched[i].size || known->vdigestState[index] != VDIGEST_DONE)
-                continue;
-            if (names[0] != L'\0')
-                wcscat_s(names, MAX_PATH, L", ");
-            wcscat_s(names, MAX_PATH, ordered[r]->name);
-        }
-        SayName(known->name, file, MAX_PATH);
-        SourceName(known, set->unmatched[i].source, source, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
-                   (unsigned)(set->unmatched[i].size * 2), file, source, names);
-        AppendPhrase(text, phrase);
-    }
-}
-
-// What the verification read does or could not do: after everything else, in the line only.
-static void AppendVdigestNotes(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set)
-{
-    WCHAR phrase[MAX_PATH];
-    const VDIGEST* ordered[VDIGEST_COUNT];
-    int i;
-
-    VdigestsInLineOrder(ordered);
-    memset(phrase, 0, sizeof(phrase));
-    for (i = 0; i < VDIGEST_COUNT; i++) {
-        if (!set->wanted[ordered[i] - g_vdigests])
-            continue;
-        wcscat_s(phrase, MAX_PATH, phrase[0] == L'\0' ? L"computing " : L", ");
-        wcscat_s(phrase, MAX_PATH, ordered[i]->name);
-    }
-    if (phrase[0] != L'\0') {
-        wcscat_s(phrase, MAX_PATH, L" \x2026");
-        AppendPhrase(text, phrase);
-    }
-    if (known->vreadChanged)
-        AppendPhrase(text, L"the file changed since it was analysed");
-    else if (known->vreadFailed)
-        AppendPhrase(text, L"the file could not be read again");
-}
+// ---- The verification read, and the verdict
 
 // One read of the file computes the verification-only digests that the verdicts wait for. It
 // starts once one is wanted, and takes what the lists ask until they are all read (or have had as
@@ -752,54 +423,14 @@ static void KnownOfThisFile(VERDICT_KNOWN* known)
 // Compares every expected digest with the fields and shows the outcome.
 static void ShowVerdict(HWND dialog)
 {
-    static WCHAR line[VERDICT_TEXT_SIZE];
-    static WCHAR words[VERDICT_TEXT_SIZE];
     static VERDICT_SET set;
     VERDICT_KNOWN known;
-    BOOL said[1 + LIST_READ_MAX];
     ROW_RESULT results[16];
-    const VERIFY_ROW* rows[16];
-    int rowCount = RowsInDialogOrder(dialog, rows, 16);
-    int r;
+    int rowCount = ReadRowResults(dialog, results, 16);
 
-    LoadMarkIcons();
     KnownOfThisFile(&known);
-    memset(results, 0, sizeof(results));
-    for (r = 0; r < rowCount; r++) {
-        WCHAR text[DIGEST_TEXT_SIZE];
-        memset(text, 0, sizeof(text));
-        GetDlgItemTextW(dialog, rows[r]->field, text, DIGEST_TEXT_SIZE);
-        results[r].row = rows[r];
-        results[r].order = r;
-        results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
-    }
     JudgeVerdicts(&known, &set, results, rowCount);
-
-    for (r = 0; r < rowCount; r++) {
-        int mark = MarkOf(&known, &set, rows[r]);
-        HICON icon;
-        memset(words, 0, sizeof(words));
-        memset(said, 0, sizeof(said));
-        AppendBad(&known, words, set.verdicts, set.count, rows[r]);
-        AppendVerdicts(&known, words, set.verdicts, set.count, TRUE, rows[r], said);
-        AppendVerdicts(&known, words, set.verdicts, set.count, FALSE, rows[r], said);
-        icon = mark == MARK_NONE ? NULL
-               : mark == MARK_DIFFERS ? g_differIcon
-               : mark == MARK_SEALED && g_sealedIcon != NULL ? g_sealedIcon
-               : g_matchIcon;
-        ShowMark(dialog, rows[r], icon, words);
-    }
-    memset(line, 0, sizeof(line));
-    memset(said, 0, sizeof(said));
-    AppendBad(&known, line, set.verdicts, set.count, NULL);
-    AppendFileSignature(&known, line, TRUE);
-    AppendVerdicts(&known, line, set.verdicts, set.count, TRUE, NULL, said);
-    AppendUnmatched(&known, line, &set, results, rowCount);
-    AppendVerdicts(&known, line, set.verdicts, set.count, FALSE, NULL, said);
-    AppendFileSignature(&known, line, FALSE);
-    AppendNotes(&known, line);
-    AppendVdigestNotes(&known, line, &set);
-    ShowLine(dialog, line);
+    ShowMarksAndLine(dialog, &known, &set, results, rowCount);
     StartVerificationReadIfWanted(dialog, &set);
 }
 
