@@ -1,34 +1,23 @@
-// The verdict: expected digests from the clipboard (read on the window thread, through a read
-// that the platform bounds) and from the lists beside the analysed file (found and read by
-// workers, each list on its own, so that a slow one delays only itself), compared with the
-// fields, shown as marks and a line.
+// The verdict's coordination: expected digests from the clipboard (read on the window thread,
+// through a read that the platform bounds) and from the lists beside the analysed file (found and
+// read by workers, each list on its own, so that a slow one delays only itself), the signatures'
+// checks and the verification read, each pass's by its number. What they give is judged
+// (judge.cpp) and shown as marks and a line (show.cpp, words.cpp) each time more is known.
 #include "verify/verify.h"
 
 #include <string.h>
 
 #include "analysis/analysis.h"
-#include "resources/resource.h"
 #include "state/globals.h"
-#include "state/messages.h"
 #include "verify/expect/clipboard.h"
 #include "verify/expect/lists.h"
 #include "verify/expect/sums.h"
+#include "verify/verdict/judge.h"
+#include "verify/verdict/show.h"
 #include "verify/verdict/vread.h"
-#include "verify/verdict/words.h"
 
-// The verdict line and a mark's words.
-#define VERDICT_TEXT_SIZE 2048
 // Workers that have not answered yet, from this pass and earlier ones.
 #define IN_FLIGHT_MAX 32
-
-// The source of an expected digest: 0 is the clipboard, 1 + i the list in slot i of the finding.
-#define SOURCE_CLIPBOARD 0
-
-// Where each picked list stands.
-#define SLOT_PENDING 0    // its worker reads it
-#define SLOT_READ 1       // read (or found unreadable, which says nothing)
-#define SLOT_SILENT 2     // an earlier pass's worker still waits on it: not read again meanwhile
-#define SLOT_LARGE 3      // over the size limit: not read
 
 static LONG g_generation;
 static LONG g_issued;                        // the last pass number given out: each is used once
@@ -53,19 +42,13 @@ static int g_readsPending;
 static EXPECTED_DIGEST g_clipboardDigests[COPIED_MAX];
 static int g_clipboardCount;
 static BOOL g_passRunning;
-static HICON g_matchIcon;
-static HICON g_differIcon;
-static HICON g_sealedIcon;
 static FILE_SIGNING* g_fileSigning;          // the file's own signature, once checked
 static FILE_SIGNING* g_fileSigningRuns;      // while it is checked: its worker's (only fed and length
                                              // are read from here)
 static BOOL g_fileSigningPending;
 
-// The verification-only digests of this pass's file, as the verification read gives them.
-#define VDIGEST_UNASKED 0  // not computed (yet)
-#define VDIGEST_READING 1  // the read running computes it
-#define VDIGEST_DONE 2     // computed: its value is in g_vdigestValue
-#define VDIGEST_FAILED 3   // the read could not give it (the file changed, or could not be read)
+// The verification-only digests of this pass's file, as the verification read gives them
+// (VDIGEST_...), and their values once computed.
 static int g_vdigestState[VDIGEST_COUNT];
 static BYTE g_vdigestValue[VDIGEST_COUNT][VDIGEST_MAX_BYTES];
 static VREAD_JOB* g_vread;                   // this file's read, until it is back
@@ -314,617 +297,7 @@ static void RetryHeldBack(HWND dialog, const WCHAR* path)
     }
 }
 
-// ---- The marks and the line
-
-typedef struct VERDICT {
-    const VERIFY_ROW* row;     // the shown row it is of, or NULL for a verification-only digest
-    const VDIGEST* vdigest;    // that digest, else NULL
-    int source;
-    BOOL differs;
-    const char* named;   // the name the list's line gives, when not the file's own (UTF-8), or NULL
-} VERDICT;
-
-#define VERDICT_MAX 64
-
-static void SourceName(int source, WCHAR* out, size_t capacity)
-{
-    memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || g_finding == NULL || source - 1 >= g_finding->count) {
-        wcscat_s(out, capacity, L"the clipboard");
-        return;
-    }
-    SayName(g_finding->lists[source - 1].name, out, capacity);
-}
-
-// The words a list's signature adds after its name in the line: ", signed by ...", ", its
-// signature SHA256.sig not checked: not an OpenPGP signature"; nothing where no signature was
-// looked at or there is no OpenPGP implementation to check it with.
-static void SayListSignature(int source, WCHAR* out, size_t capacity)
-{
-    const LIST_READING* list;
-    WCHAR words[VERDICT_TEXT_SIZE / 2];
-    WCHAR name[MAX_PATH];
-
-    memset(out, 0, capacity * sizeof(WCHAR));
-    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = g_lists[source - 1]) == NULL ||
-        !list->signature.tried || list->signature.error == ERROR_NOT_SUPPORTED)
-        return;
-    if (list->signature.error != 0) {
-        SayUnchecked(list->signature.error, words, VERDICT_TEXT_SIZE / 2);
-        memset(name, 0, sizeof(name));
-        if (!list->signature.clearSigned && g_finding != NULL)
-            SayName(g_finding->lists[source - 1].signature, name, MAX_PATH);
-        swprintf_s(out, capacity, L", its signature%ls%ls not checked: %ls", name[0] != L'\0' ? L" " : L"", name, words);
-        return;
-    }
-    SaySigners(&list->signature, words, VERDICT_TEXT_SIZE / 2);
-    if (words[0] != L'\0') {
-        wcscat_s(out, capacity, L", ");
-        wcscat_s(out, capacity, words);
-    }
-}
-
-static BOOL SourceIsBad(int source)
-{
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
-           SignatureIsBad(&g_lists[source - 1]->signature);
-}
-
-static BOOL SourceIsSealed(int source)
-{
-    return source != SOURCE_CLIPBOARD && source - 1 < LIST_READ_MAX && g_lists[source - 1] != NULL &&
-           SignatureIsSealed(&g_lists[source - 1]->signature);
-}
-
-static void AddVerdict(VERDICT* verdicts, int* count, const VERIFY_ROW* row, const VDIGEST* vdigest, int source,
-                       BOOL differs, const char* named)
-{
-    int i;
-
-    for (i = 0; i < *count; i++) {
-        if (verdicts[i].row == row && verdicts[i].vdigest == vdigest && verdicts[i].source == source &&
-            verdicts[i].differs == differs)
-            return;
-    }
-    if (*count >= VERDICT_MAX)
-        return;
-    verdicts[*count].row = row;
-    verdicts[*count].vdigest = vdigest;
-    verdicts[*count].source = source;
-    verdicts[*count].differs = differs;
-    verdicts[*count].named = named;
-    (*count)++;
-}
-
-static BOOL Compares(const EXPECTED_DIGEST* expected, const BYTE* value, DWORD size)
-{
-    return expected->size == size && memcmp(expected->value, value, size) == 0;
-}
-
-// Appends one phrase after a "; ". A line that would not fit ends where it is full: the control
-// shows an ellipsis then.
-static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
-{
-    if (wcslen(text) + 2 + wcslen(phrase) >= VERDICT_TEXT_SIZE)
-        return;
-    if (text[0] != L'\0')
-        wcscat_s(text, VERDICT_TEXT_SIZE, L"; ");
-    wcscat_s(text, VERDICT_TEXT_SIZE, phrase);
-}
-
-// "<name> matches <source>" or "<name> differs from <source>" for every verdict of the kind asked
-// (of one row, or of all when row is NULL). A list's signature is said after its name the first
-// time the list is named (said keeps track, by source). Nothing from a list with a BAD signature
-// counts: AppendBad says that instead.
-static void AppendVerdicts(WCHAR* text, const VERDICT* verdicts, int count, BOOL differs, const VERIFY_ROW* row,
-                           BOOL* said)
-{
-    WCHAR phrase[3 * MAX_PATH + VERDICT_TEXT_SIZE / 2];
-    WCHAR source[MAX_PATH];
-    WCHAR named[MAX_PATH];
-    WCHAR signature[VERDICT_TEXT_SIZE / 2];
-    int i;
-
-    for (i = 0; i < count; i++) {
-        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) || SourceIsBad(verdicts[i].source))
-            continue;
-        SourceName(verdicts[i].source, source, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls",
-                   verdicts[i].row != NULL ? verdicts[i].row->name : verdicts[i].vdigest->name,
-                   differs ? L"differs from" : L"matches", source);
-        if (verdicts[i].named != NULL) {
-            SayNamed(verdicts[i].named, named, MAX_PATH);
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L", which names ");
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), named);
-        }
-        if (!said[verdicts[i].source]) {
-            said[verdicts[i].source] = TRUE;
-            SayListSignature(verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
-            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), signature);
-        }
-        AppendPhrase(text, phrase);
-    }
-}
-
-// "SHA256SUMS has a BAD signature": for every list the verifier found changed since it was signed
-// (of those giving the row a digest, when row is not NULL).
-static void AppendBad(WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
-{
-    WCHAR phrase[MAX_PATH + 32];
-    WCHAR name[MAX_PATH];
-    int l, i;
-
-    for (l = 0; g_finding != NULL && l < g_finding->count; l++) {
-        BOOL concerns = row == NULL;
-        if (!SourceIsBad(1 + l))
-            continue;
-        for (i = 0; i < count && !concerns; i++)
-            concerns = verdicts[i].source == 1 + l && verdicts[i].row == row;
-        if (!concerns)
-            continue;
-        SayName(g_finding->lists[l].name, name, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 32, L"%ls has a BAD signature", name);
-        AppendPhrase(text, phrase);
-    }
-}
-
-// What the file's own signature says: "the file is signed by ... (NAME.sig)", "the file has a BAD
-// signature (NAME.sig)" (bad is TRUE: said with the differences), "NAME.sig not checked: ...", or
-// "checking NAME.sig" while its worker reads the file.
-static void AppendFileSignature(WCHAR* text, BOOL bad)
-{
-    WCHAR phrase[VERDICT_TEXT_SIZE];
-    WCHAR words[VERDICT_TEXT_SIZE / 2];
-    WCHAR name[MAX_PATH];
-    const SIGNATURE_OUTCOME* outcome = g_fileSigning != NULL ? &g_fileSigning->signature : NULL;
-
-    if (g_finding == NULL || g_finding->fileSignature[0] == L'\0')
-        return;
-    SayName(g_finding->fileSignature, name, MAX_PATH);
-    memset(phrase, 0, sizeof(phrase));
-    if (bad) {
-        if (outcome != NULL && !g_fileSigning->changed && SignatureIsBad(outcome))
-            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
-    } else if (g_fileSigningPending) {
-        WCHAR count[RESULT_TEXT_SIZE];
-        ULONGLONG fed = g_fileSigningRuns != NULL ? (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->fed, 0, 0) : 0;
-        memset(count, 0, sizeof(count));
-        if (fed > 0)
-            FormatProgressText(fed, (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->length, 0, 0), 0, count,
-                               RESULT_TEXT_SIZE);
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, count[0] != L'\0' ? L"checking %ls (%ls)" : L"checking %ls", name, count);
-    } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
-        return;
-    } else if (g_fileSigning->changed) {
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: the file changed while it was read", name);
-    } else if (outcome->error != 0) {
-        SayUnchecked(outcome->error, words, VERDICT_TEXT_SIZE / 2);
-        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: %ls", name, words);
-    } else {
-        SaySigners(outcome, words, VERDICT_TEXT_SIZE / 2);
-        if (words[0] != L'\0')
-            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file is %ls (%ls)", words, name);
-    }
-    if (phrase[0] != L'\0')
-        AppendPhrase(text, phrase);
-}
-
-// What was not read, and why: after the verdicts, in the line only.
-static void AppendNotes(WCHAR* text)
-{
-    WCHAR phrase[MAX_PATH + 64];
-    WCHAR name[MAX_PATH];
-    int i;
-
-    if (g_folderSilent)
-        AppendPhrase(text, L"the folder does not answer");
-    for (i = 0; g_finding != NULL && i < g_finding->count; i++) {
-        if (g_slotState[i] != SLOT_SILENT && g_slotState[i] != SLOT_LARGE)
-            continue;
-        SayName(g_finding->lists[i].name, name, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, g_slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
-                   name);
-        AppendPhrase(text, phrase);
-    }
-    if (g_finding != NULL && g_finding->unread > 0) {
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, MAX_PATH + 64, g_finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
-                   g_finding->unread);
-        AppendPhrase(text, phrase);
-    }
-    if (g_finding != NULL && g_finding->cut)
-        AppendPhrase(text, L"the folder has more names than were looked at");
-}
-
-static void LoadMarkIcons(void)
-{
-    int cx = GetSystemMetrics(SM_CXSMICON);
-    int cy = GetSystemMetrics(SM_CYSMICON);
-
-    if (g_matchIcon == NULL)
-        g_matchIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_MATCH), IMAGE_ICON, cx, cy, LR_SHARED);
-    if (g_differIcon == NULL)
-        g_differIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_DIFFER), IMAGE_ICON, cx, cy, LR_SHARED);
-    if (g_sealedIcon == NULL)
-        g_sealedIcon = (HICON)LoadImageW(g_instance, MAKEINTRESOURCEW(IDI_MARK_SEALED), IMAGE_ICON, cx, cy, LR_SHARED);
-}
-
-// A row's mark: its words first (an icon static's text is its name for a screen reader; Windows
-// may take a new text as an icon's name, so the picture is set after it), then its picture.
-static void ShowMark(HWND dialog, const VERIFY_ROW* row, HICON icon, const WCHAR* words)
-{
-    HWND mark = GetDlgItem(dialog, row->field + IDC_MARK_OFFSET);
-
-    if (mark == NULL)
-        return;
-    SetWindowTextW(mark, words);
-    SendMessageW(mark, STM_SETIMAGE, IMAGE_ICON, (LPARAM)icon);
-    ShowWindow(mark, icon != NULL ? SW_SHOWNA : SW_HIDE);
-}
-
-static void ShowLine(HWND dialog, const WCHAR* line)
-{
-    static WCHAR shown[VERDICT_TEXT_SIZE];
-    HWND control = GetDlgItem(dialog, IDC_VERDICT);
-
-    if (control == NULL)
-        return;
-    memset(shown, 0, sizeof(shown));
-    GetWindowTextW(control, shown, VERDICT_TEXT_SIZE);
-    if (wcscmp(shown, line) == 0)
-        return;
-    SetWindowTextW(control, line);
-    NotifyWinEvent(EVENT_OBJECT_NAMECHANGE, control, OBJID_CLIENT, CHILDID_SELF);
-}
-
-// The rows in the order the dialog shows them, top to bottom.
-static int RowsInDialogOrder(HWND dialog, const VERIFY_ROW** ordered, int capacity)
-{
-    LONG tops[16];
-    int count, n = 0, i, k;
-    const VERIFY_ROW* rows = GetVerifyRows(&count);
-
-    for (i = 0; i < count && n < capacity && n < 16; i++) {
-        RECT rect;
-        HWND field = GetDlgItem(dialog, rows[i].field);
-        LONG top = 0;
-        if (field != NULL && GetWindowRect(field, &rect))
-            top = rect.top;
-        for (k = n; k > 0 && tops[k - 1] > top; k--) {
-            tops[k] = tops[k - 1];
-            ordered[k] = ordered[k - 1];
-        }
-        tops[k] = top;
-        ordered[k] = &rows[i];
-        n++;
-    }
-    return n;
-}
-
-// A digest nothing named, of a length that no row's result matches: never a difference (it may
-// be of another algorithm of that length), but said: "the 128-digit digest for NAME in CHECKSUMS
-// matches none of SHA-512".
-typedef struct UNMATCHED {
-    int source;
-    DWORD size;
-} UNMATCHED;
-
-typedef struct ROW_RESULT {
-    const VERIFY_ROW* row;
-    int order;       // its place in the dialog, top to bottom
-    BOOL have;       // the field shows a result
-    BYTE value[VERIFY_DIGEST_MAX];
-    DWORD size;
-} ROW_RESULT;
-
-typedef struct VERDICT_SET {
-    VERDICT verdicts[VERDICT_MAX];
-    int count;
-    UNMATCHED unmatched[VERDICT_MAX];
-    int unmatchedCount;
-    BOOL wanted[VDIGEST_COUNT];   // verification-only digests that a verdict waits for
-} VERDICT_SET;
-
-static void AddUnmatched(VERDICT_SET* set, int source, DWORD size)
-{
-    int i;
-
-    for (i = 0; i < set->unmatchedCount; i++) {
-        if (set->unmatched[i].source == source && set->unmatched[i].size == size)
-            return;
-    }
-    if (set->unmatchedCount >= VERDICT_MAX)
-        return;
-    set->unmatched[set->unmatchedCount].source = source;
-    set->unmatched[set->unmatchedCount].size = size;
-    set->unmatchedCount++;
-}
-
-// The verification-only digests in the order the line names them: the SHA-3s, the BLAKE2s, then
-// the other SHA-2s ("matches none of SHA-512, SHA3-512, BLAKE2b-512").
-static int VdigestRank(const VDIGEST* vdigest)
-{
-    return wcsncmp(vdigest->name, L"SHA3", 4) == 0 ? 0 : wcsncmp(vdigest->name, L"BLAKE", 5) == 0 ? 1 : 2;
-}
-
-static void VdigestsInLineOrder(const VDIGEST** ordered)
-{
-    int n = 0, rank, i;
-
-    for (rank = 0; rank < 3; rank++) {
-        for (i = 0; i < VDIGEST_COUNT; i++) {
-            if (VdigestRank(&g_vdigests[i]) == rank)
-                ordered[n++] = &g_vdigests[i];
-        }
-    }
-}
-
-// A verification-only digest of the file: TRUE with its value once the verification read has
-// computed it; else FALSE, and the digest is wanted unless the read could not give it.
-static BOOL VdigestValue(VERDICT_SET* set, const VDIGEST* vdigest, const BYTE** value)
-{
-    int i = (int)(vdigest - g_vdigests);
-
-    if (g_vdigestState[i] == VDIGEST_DONE) {
-        *value = g_vdigestValue[i];
-        return TRUE;
-    }
-    if (g_vdigestState[i] != VDIGEST_FAILED)
-        set->wanted[i] = TRUE;
-    return FALSE;
-}
-
-// One expected digest against the results. A named one is compared with its row, or with its
-// verification-only digest once that is computed. A guessed one matches a row of its length whose
-// result it equals; when it equals none, the verification-only digests of its length are asked
-// for and it matches one it equals. When it equals none of those either, a copied one differs from
-// each row (the person copied it for this file), while a list's line is only said to match none:
-// other digests of that length (BLAKE3, SM3, xxh128 ...) are not computed.
-static void Judge(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected,
-                  const char* named)
-{
-    BOOL matched = FALSE, candidates = FALSE, waiting = FALSE, unknown = FALSE;
-    const BYTE* value;
-    int r, i;
-
-    if (!expected->guessed && expected->vdigest != NULL) {
-        if (VdigestValue(set, expected->vdigest, &value))
-            AddVerdict(set->verdicts, &set->count, NULL, expected->vdigest, expected->source,
-                       !Compares(expected, value, expected->vdigest->digestBytes), named);
-        return;
-    }
-    for (r = 0; r < resultCount; r++) {
-        const ROW_RESULT* result = &results[r];
-        if (!result->have)
-            continue;
-        if (!expected->guessed) {
-            if (result->row == expected->row)
-                AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source,
-                           !Compares(expected, result->value, result->size), named);
-            continue;
-        }
-        if (result->row->textLength <= 0 || (DWORD)result->row->textLength != expected->size * 2)
-            continue;
-        candidates = TRUE;
-        if (Compares(expected, result->value, result->size)) {
-            AddVerdict(set->verdicts, &set->count, result->row, NULL, expected->source, FALSE, named);
-            matched = TRUE;
-        }
-    }
-    if (!expected->guessed || matched || !candidates)
-        return;
-    for (i = 0; i < VDIGEST_COUNT; i++) {
-        if (g_vdigests[i].digestBytes != expected->size)
-            continue;
-        if (VdigestValue(set, &g_vdigests[i], &value)) {
-            if (Compares(expected, value, g_vdigests[i].digestBytes)) {
-                AddVerdict(set->verdicts, &set->count, NULL, &g_vdigests[i], expected->source, FALSE, named);
-                matched = TRUE;
-            }
-        } else if (g_vdigestState[i] == VDIGEST_FAILED) {
-            unknown = TRUE;
-        } else {
-            waiting = TRUE;
-        }
-    }
-    if (matched || waiting)
-        return;
-    if (expected->source != SOURCE_CLIPBOARD) {
-        AddUnmatched(set, expected->source, expected->size);
-        return;
-    }
-    if (unknown)
-        return;  // a digest of its length could not be computed: no cross on a guess
-    for (r = 0; r < resultCount; r++) {
-        if (results[r].have && results[r].row->textLength > 0 && (DWORD)results[r].row->textLength == expected->size * 2)
-            AddVerdict(set->verdicts, &set->count, results[r].row, NULL, expected->source, TRUE, named);
-    }
-}
-
-// A named verification-only digest that is computed and equals the line's.
-static BOOL VdigestEquals(const EXPECTED_DIGEST* expected)
-{
-    int i;
-
-    if (expected->guessed || expected->vdigest == NULL)
-        return FALSE;
-    i = (int)(expected->vdigest - g_vdigests);
-    return g_vdigestState[i] == VDIGEST_DONE && Compares(expected, g_vdigestValue[i], expected->vdigest->digestBytes);
-}
-
-static int OrderOf(const ROW_RESULT* results, int resultCount, const VERIFY_ROW* row)
-{
-    int i;
-
-    for (i = 0; i < resultCount; i++) {
-        if (results[i].row == row)
-            return results[i].order;
-    }
-    return resultCount;
-}
-
-// The rows (by their index in results) that the expected digest may be of: its algorithm's row,
-// or every row of its length for a guessed one; which of them it equals goes in equal.
-static void RowsOf(const ROW_RESULT* results, int resultCount, const EXPECTED_DIGEST* expected, BOOL* may,
-                   BOOL* equal)
-{
-    int r;
-
-    for (r = 0; r < resultCount; r++) {
-        const ROW_RESULT* result = &results[r];
-        may[r] = result->have && (expected->guessed ? result->row->textLength > 0 &&
-                                                          (DWORD)result->row->textLength == expected->size * 2
-                                                    : result->row == expected->row);
-        equal[r] = may[r] && Compares(expected, result->value, result->size);
-    }
-}
-
-// One list's lines for the file. Lines naming it by its own name are all that count when there
-// are any. Else the lines that name it by a path (or the one line of its own list, naming another
-// file): one counts as any line does; of several (one per language), a row has a match when one
-// of them equals its result, and a difference only when none does.
-static void JudgeList(VERDICT_SET* set, const ROW_RESULT* results, int resultCount, const LIST_READING* list)
-{
-    BOOL matched[16], may[16], equal[16], vmatched[VDIGEST_COUNT];
-    int i, r, byName = 0, byPath = 0;
-
-    for (i = 0; i < list->count; i++) {
-        if (list->expected[i].naming == NAMES_FILE)
-            byName++;
-        else
-            byPath++;
-    }
-    for (i = 0; i < list->count; i++) {
-        const char* named = list->namedAt[i] != LIST_NO_NAME ? list->names + list->namedAt[i] : NULL;
-        if (byName > 0 && list->expected[i].naming == NAMES_FILE)
-            Judge(set, results, resultCount, &list->expected[i], NULL);
-        else if (byName == 0 && byPath == 1)
-            Judge(set, results, resultCount, &list->expected[i], named);
-    }
-    if (byName > 0 || byPath <= 1)
-        return;
-    memset(matched, 0, sizeof(matched));
-    memset(vmatched, 0, sizeof(vmatched));
-    for (i = 0; i < list->count; i++) {
-        BOOL any = VdigestEquals(&list->expected[i]);
-        if (any)
-            vmatched[list->expected[i].vdigest - g_vdigests] = TRUE;
-        RowsOf(results, resultCount, &list->expected[i], may, equal);
-        for (r = 0; r < resultCount; r++) {
-            any = any || equal[r];
-            matched[r] = matched[r] || equal[r];
-        }
-        if (any)
-            Judge(set, results, resultCount, &list->expected[i], list->names + list->namedAt[i]);
-    }
-    for (i = 0; i < list->count; i++) {
-        BOOL settled = !list->expected[i].guessed && list->expected[i].vdigest != NULL &&
-                       vmatched[list->expected[i].vdigest - g_vdigests];
-        RowsOf(results, resultCount, &list->expected[i], may, equal);
-        for (r = 0; r < resultCount; r++)
-            settled = settled || (may[r] && matched[r]);
-        if (!settled)
-            Judge(set, results, resultCount, &list->expected[i], NULL);
-    }
-}
-
-// One row and one source never say both: a list that gives a row a digest that differs and one
-// that matches has a line that differs, and the row is crossed. The rest goes in the dialog's
-// row order, then by source.
-static void SettleVerdicts(VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
-{
-    int i, k, n = 0;
-
-    for (i = 0; i < set->count; i++) {
-        BOOL contradicted = FALSE;
-        for (k = 0; k < set->count && !set->verdicts[i].differs; k++) {
-            if (set->verdicts[k].differs && set->verdicts[k].row == set->verdicts[i].row &&
-                set->verdicts[k].vdigest == set->verdicts[i].vdigest &&
-                set->verdicts[k].source == set->verdicts[i].source)
-                contradicted = TRUE;
-        }
-        if (!contradicted)
-            set->verdicts[n++] = set->verdicts[i];
-    }
-    set->count = n;
-    for (i = 1; i < set->count; i++) {
-        VERDICT moving = set->verdicts[i];
-        int order = OrderOf(results, resultCount, moving.row);
-        for (k = i; k > 0; k--) {
-            const VERDICT* before = &set->verdicts[k - 1];
-            int beforeOrder = OrderOf(results, resultCount, before->row);
-            if (beforeOrder < order || (beforeOrder == order && before->source <= moving.source))
-                break;
-            set->verdicts[k] = *before;
-        }
-        set->verdicts[k] = moving;
-    }
-}
-
-static void AppendUnmatched(WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount)
-{
-    WCHAR phrase[3 * MAX_PATH];
-    WCHAR names[MAX_PATH];
-    WCHAR file[MAX_PATH];
-    WCHAR source[MAX_PATH];
-    const VDIGEST* ordered[VDIGEST_COUNT];
-    int i, r;
-
-    VdigestsInLineOrder(ordered);
-    for (i = 0; i < set->unmatchedCount; i++) {
-        memset(names, 0, sizeof(names));
-        for (r = 0; r < resultCount; r++) {
-            if (!results[r].have || results[r].row->textLength <= 0 ||
-                (DWORD)results[r].row->textLength != set->unmatched[i].size * 2)
-                continue;
-            if (names[0] != L'\0')
-                wcscat_s(names, MAX_PATH, L", ");
-            wcscat_s(names, MAX_PATH, results[r].row->name);
-        }
-        for (r = 0; r < VDIGEST_COUNT; r++) {
-            int index = (int)(ordered[r] - g_vdigests);
-            if (ordered[r]->digestBytes != set->unmatched[i].size || g_vdigestState[index] != VDIGEST_DONE)
-                continue;
-            if (names[0] != L'\0')
-                wcscat_s(names, MAX_PATH, L", ");
-            wcscat_s(names, MAX_PATH, ordered[r]->name);
-        }
-        SayName(g_name, file, MAX_PATH);
-        SourceName(set->unmatched[i].source, source, MAX_PATH);
-        memset(phrase, 0, sizeof(phrase));
-        swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
-                   (unsigned)(set->unmatched[i].size * 2), file, source, names);
-        AppendPhrase(text, phrase);
-    }
-}
-
-// What the verification read does or could not do: after everything else, in the line only.
-static void AppendVdigestNotes(WCHAR* text, const VERDICT_SET* set)
-{
-    WCHAR phrase[MAX_PATH];
-    const VDIGEST* ordered[VDIGEST_COUNT];
-    int i;
-
-    VdigestsInLineOrder(ordered);
-    memset(phrase, 0, sizeof(phrase));
-    for (i = 0; i < VDIGEST_COUNT; i++) {
-        if (!set->wanted[ordered[i] - g_vdigests])
-            continue;
-        wcscat_s(phrase, MAX_PATH, phrase[0] == L'\0' ? L"computing " : L", ");
-        wcscat_s(phrase, MAX_PATH, ordered[i]->name);
-    }
-    if (phrase[0] != L'\0') {
-        wcscat_s(phrase, MAX_PATH, L" \x2026");
-        AppendPhrase(text, phrase);
-    }
-    if (g_vreadChanged)
-        AppendPhrase(text, L"the file changed since it was analysed");
-    else if (g_vreadFailed)
-        AppendPhrase(text, L"the file could not be read again");
-}
+// ---- The verification read, and the verdict
 
 // One read of the file computes the verification-only digests that the verdicts wait for. It
 // starts once one is wanted, and takes what the lists ask until they are all read (or have had as
@@ -1023,80 +396,41 @@ static void TakeVerificationRead(VREAD_JOB* job)
     FreeVerificationRead(job);
 }
 
+// What this pass's file is expected to be and what is known of it, for the judging and the words.
+static void KnownOfThisFile(VERDICT_KNOWN* known)
+{
+    memset(known, 0, sizeof(*known));
+    known->name = g_name;
+    known->copied = g_clipboardDigests;
+    known->copiedCount = g_clipboardCount;
+    known->finding = g_finding;
+    known->lists = g_lists;
+    known->slotState = g_slotState;
+    known->folderSilent = g_folderSilent;
+    known->fileSigning = g_fileSigning;
+    known->fileSigningPending = g_fileSigningPending;
+    // Only these two are read of a check that runs: the worker owns the rest until it posts.
+    if (g_fileSigningRuns != NULL) {
+        known->signingFed = (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->fed, 0, 0);
+        known->signingLength = (ULONGLONG)InterlockedCompareExchange64(&g_fileSigningRuns->length, 0, 0);
+    }
+    known->vdigestState = g_vdigestState;
+    known->vdigestValue = g_vdigestValue;
+    known->vreadChanged = g_vreadChanged;
+    known->vreadFailed = g_vreadFailed;
+}
+
 // Compares every expected digest with the fields and shows the outcome.
 static void ShowVerdict(HWND dialog)
 {
-    static WCHAR line[VERDICT_TEXT_SIZE];
-    static WCHAR words[VERDICT_TEXT_SIZE];
     static VERDICT_SET set;
-    BOOL said[1 + LIST_READ_MAX];
+    VERDICT_KNOWN known;
     ROW_RESULT results[16];
-    const VERIFY_ROW* rows[16];
-    int rowCount = RowsInDialogOrder(dialog, rows, 16);
-    int r, l, i;
+    int rowCount = ReadRowResults(dialog, results, 16);
 
-    LoadMarkIcons();
-    memset(&set, 0, sizeof(set));
-    memset(results, 0, sizeof(results));
-    for (r = 0; r < rowCount; r++) {
-        WCHAR text[DIGEST_TEXT_SIZE];
-        memset(text, 0, sizeof(text));
-        GetDlgItemTextW(dialog, rows[r]->field, text, DIGEST_TEXT_SIZE);
-        results[r].row = rows[r];
-        results[r].order = r;
-        results[r].have = ParseResultText(rows[r], text, results[r].value, &results[r].size);
-    }
-    for (i = 0; i < g_clipboardCount; i++)
-        Judge(&set, results, rowCount, &g_clipboardDigests[i], NULL);
-    for (l = 0; l < LIST_READ_MAX; l++) {
-        if (g_lists[l] != NULL)
-            JudgeList(&set, results, rowCount, g_lists[l]);
-    }
-    SettleVerdicts(&set, results, rowCount);
-
-    for (r = 0; r < rowCount; r++) {
-        BOOL any = FALSE, differs = FALSE, sealed = FALSE;
-        int best = 0;
-        HICON icon;
-        // Of the lists that give the row a digest, the best ranked one decides its mark (an older
-        // release's list beside the file may name the same asset); the line says every one. A
-        // list with a BAD signature crosses every row it gives a digest, whatever the digest.
-        for (i = 0; i < set.count; i++) {
-            const VERDICT* verdict = &set.verdicts[i];
-            if (verdict->row == rows[r] && verdict->source != SOURCE_CLIPBOARD && (best == 0 || verdict->source < best))
-                best = verdict->source;
-        }
-        for (i = 0; i < set.count; i++) {
-            const VERDICT* verdict = &set.verdicts[i];
-            if (verdict->row != rows[r])
-                continue;
-            any = TRUE;
-            if (SourceIsBad(verdict->source))
-                differs = TRUE;
-            else if (verdict->source == SOURCE_CLIPBOARD || verdict->source == best)
-                differs = differs || verdict->differs;
-            if (!verdict->differs && SourceIsSealed(verdict->source))
-                sealed = TRUE;
-        }
-        memset(words, 0, sizeof(words));
-        memset(said, 0, sizeof(said));
-        AppendBad(words, set.verdicts, set.count, rows[r]);
-        AppendVerdicts(words, set.verdicts, set.count, TRUE, rows[r], said);
-        AppendVerdicts(words, set.verdicts, set.count, FALSE, rows[r], said);
-        icon = !any ? NULL : (differs ? g_differIcon : (sealed && g_sealedIcon != NULL ? g_sealedIcon : g_matchIcon));
-        ShowMark(dialog, rows[r], icon, words);
-    }
-    memset(line, 0, sizeof(line));
-    memset(said, 0, sizeof(said));
-    AppendBad(line, set.verdicts, set.count, NULL);
-    AppendFileSignature(line, TRUE);
-    AppendVerdicts(line, set.verdicts, set.count, TRUE, NULL, said);
-    AppendUnmatched(line, &set, results, rowCount);
-    AppendVerdicts(line, set.verdicts, set.count, FALSE, NULL, said);
-    AppendFileSignature(line, FALSE);
-    AppendNotes(line);
-    AppendVdigestNotes(line, &set);
-    ShowLine(dialog, line);
+    KnownOfThisFile(&known);
+    JudgeVerdicts(&known, &set, results, rowCount);
+    ShowMarksAndLine(dialog, &known, &set, results, rowCount);
     StartVerificationReadIfWanted(dialog, &set);
 }
 

@@ -1,10 +1,16 @@
-// The words of the verdict that say what outside text gives: a name as the line says it (no
-// name can write a phrase of the line) and what a signature says of its signers.
+// The words of the verdict: what outside text gives, said so that no name can write a phrase of
+// the line (a name, what a signature says of its signers), and the phrases of the line and of
+// each mark, from the verdicts and what is known of the file.
 #include "verify/verdict/words.h"
 
 #include <string.h>
 
+#include "analysis/analysis.h"
 #include "state/messages.h"
+
+// A name said in the line, and a path that a list's line gives: longer ones are cut in the middle.
+#define NAME_SAID_MAX 40
+#define PATH_SAID_MAX 64
 
 // Characters that could make a name look like more than one: line breaks and other controls,
 // quotation marks, the "; " between phrases, and the marks that turn the direction of text.
@@ -62,14 +68,14 @@ static void SayText(const WCHAR* name, WCHAR* out, size_t capacity, size_t most)
     wcscat_s(out, capacity, L"\x201D");
 }
 
-void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
+static void SayName(const WCHAR* name, WCHAR* out, size_t capacity)
 {
     SayText(name, out, capacity, NAME_SAID_MAX);
 }
 
 // The name a list's line gives (a path, or another file's name), as the line says it: a path's
 // "/" is plain, and a path may be longer than a name before it is cut.
-void SayNamed(const char* named, WCHAR* out, size_t capacity)
+static void SayNamed(const char* named, WCHAR* out, size_t capacity)
 {
     WCHAR wide[MAX_PATH];
     int length;
@@ -162,7 +168,7 @@ static void SayKnownSigner(const OPENPGP_SIGNATURE* signature, WCHAR* out, size_
 
 // What the verifier said of a signature that was checked and is not bad: "signed by A and B,
 // and by 3 keys you do not have". Each signature is counted; the keys the person has are named.
-void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity)
+static void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity)
 {
     WCHAR part[2 * OPENPGP_SIGNER_SIZE];
     WCHAR key[OPENPGP_FINGERPRINT_SIZE * 2];
@@ -205,7 +211,7 @@ void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity)
 
 // Why a signature was not checked: "not an OpenPGP signature", "no answer in 5 s", or the
 // system's text for the error.
-void SayUnchecked(DWORD error, WCHAR* out, size_t capacity)
+static void SayUnchecked(DWORD error, WCHAR* out, size_t capacity)
 {
     WCHAR reason[256];
     size_t length;
@@ -224,4 +230,292 @@ void SayUnchecked(DWORD error, WCHAR* out, size_t capacity)
     while (length > 0 && (reason[length - 1] == L'.' || reason[length - 1] == L' '))
         reason[--length] = L'\0';
     wcscat_s(out, capacity, reason);
+}
+
+// ---- The line and the marks' words
+
+// Where an expected digest comes from, as the line names it: the clipboard, or a list by its name.
+static void SourceName(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
+{
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (source == SOURCE_CLIPBOARD || known->finding == NULL || source - 1 >= known->finding->count) {
+        wcscat_s(out, capacity, L"the clipboard");
+        return;
+    }
+    SayName(known->finding->lists[source - 1].name, out, capacity);
+}
+
+// The words a list's signature adds after its name in the line: ", signed by ...", ", its
+// signature SHA256.sig not checked: not an OpenPGP signature"; nothing where no signature was
+// looked at or there is no OpenPGP implementation to check it with.
+static void SayListSignature(const VERDICT_KNOWN* known, int source, WCHAR* out, size_t capacity)
+{
+    const LIST_READING* list;
+    WCHAR words[VERDICT_TEXT_SIZE / 2];
+    WCHAR name[MAX_PATH];
+
+    memset(out, 0, capacity * sizeof(WCHAR));
+    if (source == SOURCE_CLIPBOARD || source - 1 >= LIST_READ_MAX || (list = known->lists[source - 1]) == NULL ||
+        !list->signature.tried || list->signature.error == ERROR_NOT_SUPPORTED)
+        return;
+    if (list->signature.error != 0) {
+        SayUnchecked(list->signature.error, words, VERDICT_TEXT_SIZE / 2);
+        memset(name, 0, sizeof(name));
+        if (!list->signature.clearSigned && known->finding != NULL)
+            SayName(known->finding->lists[source - 1].signature, name, MAX_PATH);
+        swprintf_s(out, capacity, L", its signature%ls%ls not checked: %ls", name[0] != L'\0' ? L" " : L"", name, words);
+        return;
+    }
+    SaySigners(&list->signature, words, VERDICT_TEXT_SIZE / 2);
+    if (words[0] != L'\0') {
+        wcscat_s(out, capacity, L", ");
+        wcscat_s(out, capacity, words);
+    }
+}
+
+// Appends one phrase after a "; ". A line that would not fit ends where it is full: the control
+// shows an ellipsis then.
+static void AppendPhrase(WCHAR* text, const WCHAR* phrase)
+{
+    if (wcslen(text) + 2 + wcslen(phrase) >= VERDICT_TEXT_SIZE)
+        return;
+    if (text[0] != L'\0')
+        wcscat_s(text, VERDICT_TEXT_SIZE, L"; ");
+    wcscat_s(text, VERDICT_TEXT_SIZE, phrase);
+}
+
+// "<name> matches <source>" or "<name> differs from <source>" for every verdict of the kind asked
+// (of one row, or of all when row is NULL). A list's signature is said after its name the first
+// time the list is named (said keeps track, by source). Nothing from a list with a BAD signature
+// counts: AppendBad says that instead.
+static void AppendVerdicts(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, BOOL differs,
+                           const VERIFY_ROW* row, BOOL* said)
+{
+    WCHAR phrase[3 * MAX_PATH + VERDICT_TEXT_SIZE / 2];
+    WCHAR source[MAX_PATH];
+    WCHAR named[MAX_PATH];
+    WCHAR signature[VERDICT_TEXT_SIZE / 2];
+    int i;
+
+    for (i = 0; i < count; i++) {
+        if (verdicts[i].differs != differs || (row != NULL && verdicts[i].row != row) ||
+            SourceIsBad(known, verdicts[i].source))
+            continue;
+        SourceName(known, verdicts[i].source, source, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L"%ls %ls %ls",
+                   verdicts[i].row != NULL ? verdicts[i].row->name : verdicts[i].vdigest->name,
+                   differs ? L"differs from" : L"matches", source);
+        if (verdicts[i].named != NULL) {
+            SayNamed(verdicts[i].named, named, MAX_PATH);
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), L", which names ");
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), named);
+        }
+        if (!said[verdicts[i].source]) {
+            said[verdicts[i].source] = TRUE;
+            SayListSignature(known, verdicts[i].source, signature, VERDICT_TEXT_SIZE / 2);
+            wcscat_s(phrase, sizeof(phrase) / sizeof(phrase[0]), signature);
+        }
+        AppendPhrase(text, phrase);
+    }
+}
+
+// "SHA256SUMS has a BAD signature": for every list the verifier found changed since it was signed
+// (of those giving the row a digest, when row is not NULL).
+static void AppendBad(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT* verdicts, int count, const VERIFY_ROW* row)
+{
+    WCHAR phrase[MAX_PATH + 32];
+    WCHAR name[MAX_PATH];
+    int l, i;
+
+    for (l = 0; known->finding != NULL && l < known->finding->count; l++) {
+        BOOL concerns = row == NULL;
+        if (!SourceIsBad(known, 1 + l))
+            continue;
+        for (i = 0; i < count && !concerns; i++)
+            concerns = verdicts[i].source == 1 + l && verdicts[i].row == row;
+        if (!concerns)
+            continue;
+        SayName(known->finding->lists[l].name, name, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 32, L"%ls has a BAD signature", name);
+        AppendPhrase(text, phrase);
+    }
+}
+
+// What the file's own signature says: "the file is signed by ... (NAME.sig)", "the file has a BAD
+// signature (NAME.sig)" (bad is TRUE: said with the differences), "NAME.sig not checked: ...", or
+// "checking NAME.sig" while its worker reads the file.
+static void AppendFileSignature(const VERDICT_KNOWN* known, WCHAR* text, BOOL bad)
+{
+    WCHAR phrase[VERDICT_TEXT_SIZE];
+    WCHAR words[VERDICT_TEXT_SIZE / 2];
+    WCHAR name[MAX_PATH];
+    const SIGNATURE_OUTCOME* outcome = known->fileSigning != NULL ? &known->fileSigning->signature : NULL;
+
+    if (known->finding == NULL || known->finding->fileSignature[0] == L'\0')
+        return;
+    SayName(known->finding->fileSignature, name, MAX_PATH);
+    memset(phrase, 0, sizeof(phrase));
+    if (bad) {
+        if (outcome != NULL && !known->fileSigning->changed && SignatureIsBad(outcome))
+            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file has a BAD signature (%ls)", name);
+    } else if (known->fileSigningPending) {
+        WCHAR count[RESULT_TEXT_SIZE];
+        memset(count, 0, sizeof(count));
+        if (known->signingFed > 0)
+            FormatProgressText(known->signingFed, known->signingLength, 0, count, RESULT_TEXT_SIZE);
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, count[0] != L'\0' ? L"checking %ls (%ls)" : L"checking %ls", name, count);
+    } else if (outcome == NULL || outcome->error == ERROR_NOT_SUPPORTED || SignatureIsBad(outcome)) {
+        return;
+    } else if (known->fileSigning->changed) {
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: the file changed while it was read", name);
+    } else if (outcome->error != 0) {
+        SayUnchecked(outcome->error, words, VERDICT_TEXT_SIZE / 2);
+        swprintf_s(phrase, VERDICT_TEXT_SIZE, L"%ls not checked: %ls", name, words);
+    } else {
+        SaySigners(outcome, words, VERDICT_TEXT_SIZE / 2);
+        if (words[0] != L'\0')
+            swprintf_s(phrase, VERDICT_TEXT_SIZE, L"the file is %ls (%ls)", words, name);
+    }
+    if (phrase[0] != L'\0')
+        AppendPhrase(text, phrase);
+}
+
+// What was not read, and why: after the verdicts, in the line only.
+static void AppendNotes(const VERDICT_KNOWN* known, WCHAR* text)
+{
+    const LIST_FINDING* finding = known->finding;
+    WCHAR phrase[MAX_PATH + 64];
+    WCHAR name[MAX_PATH];
+    int i;
+
+    if (known->folderSilent)
+        AppendPhrase(text, L"the folder does not answer");
+    for (i = 0; finding != NULL && i < finding->count; i++) {
+        if (known->slotState[i] != SLOT_SILENT && known->slotState[i] != SLOT_LARGE)
+            continue;
+        SayName(finding->lists[i].name, name, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 64, known->slotState[i] == SLOT_SILENT ? L"%ls does not answer" : L"%ls is over 1 MiB, not read",
+                   name);
+        AppendPhrase(text, phrase);
+    }
+    if (finding != NULL && finding->unread > 0) {
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, MAX_PATH + 64, finding->unread == 1 ? L"%d more list not read" : L"%d more lists not read",
+                   finding->unread);
+        AppendPhrase(text, phrase);
+    }
+    if (finding != NULL && finding->cut)
+        AppendPhrase(text, L"the folder has more names than were looked at");
+}
+
+// The verification-only digests in the order the line names them: the SHA-3s, the BLAKE2s, then
+// the other SHA-2s ("matches none of SHA-512, SHA3-512, BLAKE2b-512").
+static int VdigestRank(const VDIGEST* vdigest)
+{
+    return wcsncmp(vdigest->name, L"SHA3", 4) == 0 ? 0 : wcsncmp(vdigest->name, L"BLAKE", 5) == 0 ? 1 : 2;
+}
+
+static void VdigestsInLineOrder(const VDIGEST** ordered)
+{
+    int n = 0, rank, i;
+
+    for (rank = 0; rank < 3; rank++) {
+        for (i = 0; i < VDIGEST_COUNT; i++) {
+            if (VdigestRank(&g_vdigests[i]) == rank)
+                ordered[n++] = &g_vdigests[i];
+        }
+    }
+}
+
+static void AppendUnmatched(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set, const ROW_RESULT* results,
+                            int resultCount)
+{
+    WCHAR phrase[3 * MAX_PATH];
+    WCHAR names[MAX_PATH];
+    WCHAR file[MAX_PATH];
+    WCHAR source[MAX_PATH];
+    const VDIGEST* ordered[VDIGEST_COUNT];
+    int i, r;
+
+    VdigestsInLineOrder(ordered);
+    for (i = 0; i < set->unmatchedCount; i++) {
+        memset(names, 0, sizeof(names));
+        for (r = 0; r < resultCount; r++) {
+            if (!results[r].have || results[r].row->textLength <= 0 ||
+                (DWORD)results[r].row->textLength != set->unmatched[i].size * 2)
+                continue;
+            if (names[0] != L'\0')
+                wcscat_s(names, MAX_PATH, L", ");
+            wcscat_s(names, MAX_PATH, results[r].row->name);
+        }
+        for (r = 0; r < VDIGEST_COUNT; r++) {
+            int index = (int)(ordered[r] - g_vdigests);
+            if (ordered[r]->digestBytes != set->unmatched[i].size || known->vdigestState[index] != VDIGEST_DONE)
+                continue;
+            if (names[0] != L'\0')
+                wcscat_s(names, MAX_PATH, L", ");
+            wcscat_s(names, MAX_PATH, ordered[r]->name);
+        }
+        SayName(known->name, file, MAX_PATH);
+        SourceName(known, set->unmatched[i].source, source, MAX_PATH);
+        memset(phrase, 0, sizeof(phrase));
+        swprintf_s(phrase, 3 * MAX_PATH, L"the %u-digit digest for %ls in %ls matches none of %ls",
+                   (unsigned)(set->unmatched[i].size * 2), file, source, names);
+        AppendPhrase(text, phrase);
+    }
+}
+
+// What the verification read does or could not do: after everything else, in the line only.
+static void AppendVdigestNotes(const VERDICT_KNOWN* known, WCHAR* text, const VERDICT_SET* set)
+{
+    WCHAR phrase[MAX_PATH];
+    const VDIGEST* ordered[VDIGEST_COUNT];
+    int i;
+
+    VdigestsInLineOrder(ordered);
+    memset(phrase, 0, sizeof(phrase));
+    for (i = 0; i < VDIGEST_COUNT; i++) {
+        if (!set->wanted[ordered[i] - g_vdigests])
+            continue;
+        wcscat_s(phrase, MAX_PATH, phrase[0] == L'\0' ? L"computing " : L", ");
+        wcscat_s(phrase, MAX_PATH, ordered[i]->name);
+    }
+    if (phrase[0] != L'\0') {
+        wcscat_s(phrase, MAX_PATH, L" \x2026");
+        AppendPhrase(text, phrase);
+    }
+    if (known->vreadChanged)
+        AppendPhrase(text, L"the file changed since it was analysed");
+    else if (known->vreadFailed)
+        AppendPhrase(text, L"the file could not be read again");
+}
+
+void SayMarkWords(const VERDICT_KNOWN* known, const VERDICT_SET* set, const VERIFY_ROW* row, WCHAR* words)
+{
+    BOOL said[1 + LIST_READ_MAX];
+
+    memset(words, 0, VERDICT_TEXT_SIZE * sizeof(WCHAR));
+    memset(said, 0, sizeof(said));
+    AppendBad(known, words, set->verdicts, set->count, row);
+    AppendVerdicts(known, words, set->verdicts, set->count, TRUE, row, said);
+    AppendVerdicts(known, words, set->verdicts, set->count, FALSE, row, said);
+}
+
+void SayLine(const VERDICT_KNOWN* known, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount, WCHAR* line)
+{
+    BOOL said[1 + LIST_READ_MAX];
+
+    memset(line, 0, VERDICT_TEXT_SIZE * sizeof(WCHAR));
+    memset(said, 0, sizeof(said));
+    AppendBad(known, line, set->verdicts, set->count, NULL);
+    AppendFileSignature(known, line, TRUE);
+    AppendVerdicts(known, line, set->verdicts, set->count, TRUE, NULL, said);
+    AppendUnmatched(known, line, set, results, resultCount);
+    AppendVerdicts(known, line, set->verdicts, set->count, FALSE, NULL, said);
+    AppendFileSignature(known, line, FALSE);
+    AppendNotes(known, line);
+    AppendVdigestNotes(known, line, set);
 }

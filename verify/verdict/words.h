@@ -1,22 +1,20 @@
-// The words of the verdict that say what outside text gives, for the line and the marks.
+// The words of the verdict: the line's phrases and each mark's, from the verdicts and what is
+// known of the file. Every name that outside text gives is said so that it cannot write a phrase.
 #pragma once
 
 #include "win32.h"
 
-#include "verify/expect/lists.h"
+#include "verify/verdict/judge.h"
 
-// A name said in the line, and a path that a list's line gives: longer ones are cut in the middle.
-#define NAME_SAID_MAX 40
-#define PATH_SAID_MAX 64
+// The verdict line and a mark's words.
+#define VERDICT_TEXT_SIZE 2048
 
-// A name as the line says it: a plain one as it is, any other in quotation marks with every
-// character that could end a phrase as "?", cut in the middle when long.
-void SayName(const WCHAR* name, WCHAR* out, size_t capacity);
-// The name (UTF-8) that a list's line gives for the file, as the line says it.
-void SayNamed(const char* named, WCHAR* out, size_t capacity);
-// What the verifier said of a signature that was checked and is not bad: "signed by A and B,
-// and by 3 keys you do not have".
-void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity);
-// Why a signature was not checked: "not an OpenPGP signature", "no answer in 5 s", or the
-// system's text for the error.
-void SayUnchecked(DWORD error, WCHAR* out, size_t capacity);
+// A row's mark's words, into words (VERDICT_TEXT_SIZE): the lists with a BAD signature that give
+// it a digest, then what differs, then what matches.
+void SayMarkWords(const VERDICT_KNOWN* known, const VERDICT_SET* set, const VERIFY_ROW* row, WCHAR* words);
+
+// The verdict line, into line (VERDICT_TEXT_SIZE): the BAD signatures (the lists' and the file's
+// own), what differs, the digests that match none, what matches, what the file's own signature
+// says, then what was not read and what the verification read does: "SHA-256 differs from the
+// clipboard; SHA-256 matches SHA256SUMS".
+void SayLine(const VERDICT_KNOWN* known, const VERDICT_SET* set, const ROW_RESULT* results, int resultCount, WCHAR* line);
