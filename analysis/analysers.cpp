@@ -24,7 +24,9 @@ constexpr DATA_ANALYSER g_dataAnalysers[] = {
 
 // What the compiler can check of each row: a report label "\n...: " that fits, tags ended by NULL
 // within their array, a digest's text twice its bytes, a CRC-32 of four bytes and the entropy with
-// no tags; the table's tests check the rest (controls, marks, the lists that name the rows).
+// no tags; the table's tests check the rest (controls, marks, the lists that name the rows, and
+// the functions a row computes with: GCC takes a function's address for no constant where
+// AddressSanitizer is on).
 static constexpr bool RowIsWhole(const DATA_ANALYSER& row)
 {
     int length = 0;
@@ -40,11 +42,11 @@ static constexpr bool RowIsWhole(const DATA_ANALYSER& row)
         return false;
     switch (row.kind) {
     case ANALYSER_DIGEST:
-        return (row.algorithm != 0) != (row.begin != nullptr) && tags > 0 && row.shortName != nullptr && row.textLength == 2 * row.valueBytes;
+        return tags > 0 && row.shortName != nullptr && row.textLength == 2 * row.valueBytes;
     case ANALYSER_CRC:
-        return row.begin != nullptr && tags > 0 && row.shortName != nullptr && row.valueBytes == 4;
+        return tags > 0 && row.shortName != nullptr && row.valueBytes == 4;
     case ANALYSER_ENTROPY:
-        return row.begin != nullptr && tags == 0 && row.valueBytes == 0;
+        return tags == 0 && row.valueBytes == 0;
     }
     return false;
 }

@@ -97,6 +97,19 @@ TEST(AnalyserTable, EachRowHasAReportLabelAndAHelpName) {
     }
 }
 
+// What each row computes with: a CryptoAPI digest names its algorithm and has no functions of
+// its own; every other row has its begin, step and finish (and no algorithm).
+TEST(AnalyserTable, EachRowComputesWithCryptoApiOrWithItsOwnFunctions) {
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        const bool own = row.begin != nullptr && row.step != nullptr && row.finish != nullptr;
+        const bool none = row.begin == nullptr && row.step == nullptr && row.finish == nullptr;
+        if (row.kind == ANALYSER_DIGEST && row.algorithm != 0)
+            EXPECT_TRUE(none) << narrow(row.name);
+        else
+            EXPECT_TRUE(own && row.algorithm == 0) << narrow(row.name);
+    }
+}
+
 // What the verification reads of each row: its kind's comparison, its tags (each naming it and
 // nothing else) and its length.
 TEST(AnalyserTable, EachVerifiedRowIsAVerifyRowWithItsTagsAndLength) {
