@@ -7,8 +7,9 @@
 #include "state/globals.h"
 #include "state/messages.h"
 #include "resources/resource.h"
+#include "openpgp.h"
 
-#define HELP_TEXT_SIZE 1024
+#define HELP_TEXT_SIZE 2048
 
 static const WCHAR k_helpOptions[] =
     L"of FILE, or of a file chosen in the window.\n"
@@ -19,7 +20,10 @@ static const WCHAR k_helpOptions[] =
     L"\n"
     L"A digest copied to the clipboard, and the lists of digests beside FILE (SHA256SUMS,\n"
     L"FILE.sha256, checksums.txt, CHECKSUM and the like), are compared with the results: a tick\n"
-    L"or a cross right of a field, and the line above the file's box, say how they compare.\n"
+    L"or a cross right of a field, and the line above the file's box, say how they compare.\n";
+
+// Where signatures can be checked (GnuPG is there).
+static const WCHAR k_helpSignatures[] =
     L"A list's OpenPGP signature (SHA256SUMS.gpg, .asc, .sig, .sign, a clear-signed list) and\n"
     L"FILE.sig are checked against the keys of your own GnuPG keyring only, and the line says who\n"
     L"signed; no key is ever fetched. Add a publisher's key with gpg --import and certify it with\n"
@@ -103,6 +107,8 @@ static void MakeHelpText(WCHAR* text, size_t capacity)
     }
     wcscat_s(text, capacity, L"\n");
     wcscat_s(text, capacity, k_helpOptions);
+    if (OpenPgpChecksAvailable())
+        wcscat_s(text, capacity, k_helpSignatures);
 }
 
 // One line on what was refused, and the exit code for it.

@@ -562,6 +562,8 @@ void copyField(const std::string& text, WCHAR* field, size_t capacity) {
 
 }  // namespace
 
+BOOL OpenPgpChecksAvailable(void) { return platform::findProgram("gpg") ? TRUE : FALSE; }
+
 DWORD CheckOpenPgpSignature(const BYTE* signature, SIZE_T signatureSize, HANDLE data, OPENPGP_PROGRESS progress,
                             void* context, DWORD timeoutMs, OPENPGP_CHECK* result) {
     if (result == nullptr || (signature == nullptr && signatureSize != 0)) return ERROR_INVALID_PARAMETER;

@@ -72,6 +72,10 @@ typedef void (*OPENPGP_PROGRESS)(void* context, ULONGLONG fed);
 // count: a slow medium is no hung verifier (but a read that never returns holds the check).
 #define OPENPGP_CHECK_TIMEOUT_MS 5000
 
+// TRUE where signatures can be checked here (GnuPG is found), FALSE where every check would answer
+// ERROR_NOT_SUPPORTED.
+BOOL OpenPgpChecksAvailable(void);
+
 // Checks an OpenPGP signature held in memory (binary or armoured, as read from its file):
 // - with data a file handle (opened for reading), a detached signature over the bytes the handle
 //   reads from its current position to the end (read here with ReadFile, progress told to progress

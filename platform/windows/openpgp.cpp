@@ -2,6 +2,8 @@
 // system, and one found on PATH could be anyone's), so every check answers that it cannot be done.
 #include "openpgp.h"
 
+BOOL OpenPgpChecksAvailable(void) { return FALSE; }
+
 DWORD CheckOpenPgpSignature(const BYTE* /*signature*/, SIZE_T /*signatureSize*/, HANDLE /*data*/,
                             OPENPGP_PROGRESS /*progress*/, void* /*context*/, DWORD /*timeoutMs*/, OPENPGP_CHECK* result) {
     if (result != nullptr) *result = OPENPGP_CHECK{};

@@ -81,6 +81,12 @@ check "--version prints the version" test "$out" = "Quintarrow 1.0.0.2"
 out=$("$program" --help) && code=0 || code=$?
 check "--help exits 0" test "$code" = 0
 check "--help prints the usage" grep -q '^Usage: quintarrow \[FILE\]' <<<"$out"
+# The signature check is told of where it can be made: with GnuPG found, not without it.
+if command -v gpg >/dev/null; then
+    check "--help tells of the signature check" grep -q 'OpenPGP signature' <<<"$out"
+fi
+out=$(env PATH=/nonexistent "$program" --help) && code=0 || code=$?
+check "--help with no GnuPG says nothing of signatures" bash -c '[ "$1" = 0 ] && ! grep -q OpenPGP <<<"$2"' sh "$code" "$out"
 for args in "--bogus" "a b" "-- a b"; do
     # shellcheck disable=SC2086
     err=$("$program" $args 2>&1 >/dev/null) && code=0 || code=$?
