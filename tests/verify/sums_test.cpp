@@ -354,6 +354,41 @@ TEST(ListText, Utf16IsDecodedToUtf8) {
     EXPECT_FALSE(DecodeUtf16Text(reinterpret_cast<const BYTE*>("ab"), 2, out, &size));
 }
 
+// What of a list file is read as its lines: all of a plain one; of a clear-signed one only the
+// text between its armour header's empty line and its signature, wherever the block begins (lines
+// around it are not signed, and are not read even where the signature cannot be checked); and
+// nothing of an OpenPGP signature or message.
+TEST(ListText, OfAClearSignedListOnlyTheSignedTextIsRead) {
+    const std::string block = "-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\nsigned line\n"
+                              "-----BEGIN PGP SIGNATURE-----\n\nAAAA\n-----END PGP SIGNATURE-----\n";
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool list;
+        std::string text;
+    } cases[] = {
+        {"a plain list", "abc  x\n", true, "abc  x\n"},
+        {"a clear-signed list", block, true, "signed line\n"},
+        {"after a byte-order mark and blank lines", "\xEF\xBB\xBF\n \n" + block, true, "signed line\n"},
+        {"after unsigned lines", "unsigned line\n" + block, true, "signed line\n"},
+        {"with lines after it", block + "unsigned line\n", true, "signed line\n"},
+        {"Windows' line ends", "-----BEGIN PGP SIGNED MESSAGE-----\r\nHash: SHA256\r\n\r\nsigned\r\n"
+                               "-----BEGIN PGP SIGNATURE-----\r\n", true, "signed\r\n"},
+        {"an armoured signature", "-----BEGIN PGP SIGNATURE-----\n\nAAAA\n", false, ""},
+        {"an armoured message", "-----BEGIN PGP MESSAGE-----\n\nAAAA\n", false, ""},
+        {"a binary signature", std::string("\x89\x01\x33", 3), false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t start = 0, end = 0;
+        const auto* data = reinterpret_cast<const BYTE*>(c.bytes.data());
+        ASSERT_EQ(FindListText(data, c.bytes.size(), &start, &end) != FALSE, c.list);
+        if (c.list) {
+            EXPECT_EQ(c.bytes.substr(start, end - start), c.text);
+        }
+    }
+}
+
 // A CRC-32 compares as a number: the field's "0xABCD" is an SFV's "0000ABCD".
 TEST(ResultText, ReadsAsTheValueItsRowCompares) {
     const VERIFY_ROW* crc = VerifyRowOfId(idOf("CRC32"));

@@ -502,7 +502,12 @@ BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end)
     if (at < size && ((data[at] >= 0x80 && data[at] <= 0xBF) ||
                       (data[at] == 0xC2 && (at + 1 >= size || data[at + 1] < 0x80 || data[at + 1] > 0xBF))))
         return FALSE;
-    if (BeginsWith(data, size, at, "-----BEGIN PGP SIGNED MESSAGE-----")) {
+    if (BeginsWith(data, size, at, "-----BEGIN PGP ") && !BeginsWith(data, size, at, "-----BEGIN PGP SIGNED MESSAGE-----"))
+        return FALSE;
+    // A clear-signed block, at the start or after other lines: only its text is read, never the
+    // lines around it (they are not signed).
+    at = FindLineStarting(data, size, at, "-----BEGIN PGP SIGNED MESSAGE-----");
+    if (at < size) {
         // The armour headers ("Hash: SHA256") end at the first empty line; the text runs to the
         // signature.
         size_t text = FindLineStarting(data, size, at, "\n");
@@ -514,8 +519,6 @@ BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end)
         *end = FindLineStarting(data, size, text, "-----BEGIN PGP SIGNATURE-----");
         return TRUE;
     }
-    if (BeginsWith(data, size, at, "-----BEGIN PGP "))
-        return FALSE;
     *start = 0;
     *end = size;
     return TRUE;

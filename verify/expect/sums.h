@@ -145,7 +145,8 @@ int ParseCopiedText(const char* name, size_t nameLength, const char* text, size_
 BOOL DecodeUtf16Text(const BYTE* data, size_t size, BYTE* out, size_t* outSize);
 
 // Where the lines of a list file are: the whole of it, or the signed text of a clear-signed one
-// (the lines between its header and its signature). FALSE for an OpenPGP signature or message,
+// (the lines between its header and its signature, wherever the block begins: lines before or
+// after it are not read). FALSE for an OpenPGP signature or message,
 // armoured or binary, which is no list whatever its name (SHA256SUMS.asc may be either).
 BOOL FindListText(const BYTE* data, size_t size, size_t* start, size_t* end);
 
