@@ -112,6 +112,7 @@ protected:
         for (const auto& s : signatures) {
             ASSERT_TRUE(qtest::signWithOpenPgpKey(*keys_, s.key, s.way, s.file, keysDir_->file(s.output), error)) << error;
         }
+        keysDir_->write("md5.sig", qtest::withDigestAlgorithm(ktest::readFile(keysDir_->file("SHA256SUMS.sig")), 1));
         ::setenv("GNUPGHOME", keys_->personHome.c_str(), 1);
     }
     static void TearDownTestSuite() {
@@ -187,6 +188,8 @@ TEST_F(OpenPgpCheck, DetachedSignaturesSayWhoSignedAndHowFarTheKeyringVouches) {
         {"stranger.sig", "SHA256SUMS", {OPENPGP_NO_KEY, OPENPGP_VALIDITY_UNKNOWN, L"", "stranger"}},
         {"expired.sig", "SHA256SUMS", {OPENPGP_EXPIRED_KEY, OPENPGP_VALIDITY_UNKNOWN, L"Expired Signer", "expired"}},
         {"revoked.sig", "SHA256SUMS", {OPENPGP_REVOKED_KEY, OPENPGP_VALIDITY_UNKNOWN, L"Revoked Signer", "revoked"}},
+        // A digest GnuPG refuses: the key is named, nothing else is known.
+        {"md5.sig", "SHA256SUMS", {OPENPGP_UNCHECKABLE, OPENPGP_VALIDITY_UNKNOWN, L"", "signer"}},
         // The list changed after it was signed.
         {"SHA256SUMS.sig", "changed", {OPENPGP_BAD, OPENPGP_VALIDITY_UNKNOWN, signer, "signer"}},
         {"quintarrow-1.0.iso.gpg", "SHA256SUMS", {OPENPGP_BAD, OPENPGP_VALIDITY_UNKNOWN, signer, "signer"}},
@@ -221,29 +224,8 @@ TEST_F(OpenPgpCheck, SeveralSignaturesAreEachCounted) {
     FreeOpenPgpCheck(&result);
 }
 
-// A binary v4 signature (one packet, old format, one length byte) with its issuer fingerprint
-// subpacket taken out of the hashed area, as older signers made them: only the issuer's key id
-// (in the unhashed area) names the key. The signature no longer fits, which only a key that
-// checks it would tell.
-std::string withoutIssuerFingerprint(const std::string& packet) {
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(packet.at(at)); };
-    if (packet.size() < 8 || byte(0) != 0x88 || byte(2) != 4) return {};
-    const size_t hashedSize = byte(6) * 256u + byte(7);
-    std::string hashed;
-    for (size_t at = 8; at < 8 + hashedSize;) {
-        const size_t length = byte(at);  // gpg's subpackets here are all shorter than 192 bytes
-        if ((byte(at + 1) & 0x7f) != 33) hashed += packet.substr(at, 1 + length);
-        at += 1 + length;
-    }
-    std::string body = packet.substr(2, 4);
-    body += static_cast<char>(hashed.size() >> 8);
-    body += static_cast<char>(hashed.size() & 0xff);
-    body += hashed + packet.substr(8 + hashedSize);
-    return std::string(1, '\x88') + static_cast<char>(body.size()) + body;
-}
-
 TEST_F(OpenPgpCheck, AKeyTheKeyringLacksIsNamedByItsKeyIdWhereTheSignatureCarriesNoFingerprint) {
-    const std::string signature = withoutIssuerFingerprint(bytes("stranger.sig"));
+    const std::string signature = qtest::withoutIssuerFingerprint(bytes("stranger.sig"));
     ASSERT_FALSE(signature.empty());
     OPENPGP_CHECK result{};
     ASSERT_EQ(checkDetached(signature, file("SHA256SUMS"), result), 0u);

@@ -77,4 +77,36 @@ bool signWithOpenPgpKey(const OpenPgpKeys& keys, const std::string& key, const s
     return runScript(keys.folder, {"sign", keys.folder, key, way, file, output}, error);
 }
 
+namespace {
+
+bool isShortV4Signature(const std::string& packet) {
+    return packet.size() >= 8 && static_cast<unsigned char>(packet[0]) == 0x88 && packet[2] == 4;
+}
+
+}  // namespace
+
+std::string withoutIssuerFingerprint(const std::string& packet) {
+    if (!isShortV4Signature(packet)) return {};
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(packet.at(at)); };
+    const size_t hashedSize = byte(6) * 256u + byte(7);
+    std::string hashed;
+    for (size_t at = 8; at < 8 + hashedSize;) {
+        const size_t length = byte(at);  // gpg's subpackets here are all shorter than 192 bytes
+        if ((byte(at + 1) & 0x7f) != 33) hashed += packet.substr(at, 1 + length);
+        at += 1 + length;
+    }
+    std::string body = packet.substr(2, 4);
+    body += static_cast<char>(hashed.size() >> 8);
+    body += static_cast<char>(hashed.size() & 0xff);
+    body += hashed + packet.substr(8 + hashedSize);
+    return std::string(1, '\x88') + static_cast<char>(body.size()) + body;
+}
+
+std::string withDigestAlgorithm(const std::string& packet, int algorithm) {
+    if (!isShortV4Signature(packet)) return {};
+    std::string changed = packet;
+    changed[5] = static_cast<char>(algorithm);  // after the version, the type and the key's algorithm
+    return changed;
+}
+
 }  // namespace qtest

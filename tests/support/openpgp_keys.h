@@ -25,4 +25,13 @@ bool makeOpenPgpKeys(const std::string& folder, OpenPgpKeys& keys, std::string& 
 bool signWithOpenPgpKey(const OpenPgpKeys& keys, const std::string& key, const std::string& way, const std::string& file,
                         const std::string& output, std::string& error);
 
+// A binary v4 signature as gpg makes it (one packet, old format, one length byte) altered as other
+// signers' are; empty when the packet is not of that form. Neither fits its data any more, which
+// only a verifier that gets as far as checking it would tell.
+// - Its issuer fingerprint subpacket taken out of the hashed area, as older signers made them:
+//   only the issuer's key id (in the unhashed area) names the key.
+std::string withoutIssuerFingerprint(const std::string& packet);
+// - Made over another digest algorithm (1: MD5, whose signatures GnuPG refuses to check).
+std::string withDigestAlgorithm(const std::string& packet, int algorithm);
+
 }  // namespace qtest

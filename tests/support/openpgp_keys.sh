@@ -9,16 +9,18 @@
 #                        expired   "Expired Signer <expired@example.org>" (made two days ago,
 #                                  valid for one: signatures made with it are dated then)
 #                        revoked   "Revoked Signer <revoked@example.org>"
+#                        outsider  "Outsider <outsider@example.org>"
+#                        person    the person's own key (below), which they sign with too
 #       DIR/person     the person's GnuPG home: a key of their own (ultimately trusted) that
 #                      lsigns signer (validity full); it holds signer, other (uncertified),
-#                      expired and revoked (with its revocation), not stranger; and a gpg.conf
+#                      expired and revoked (with its revocation), not stranger nor outsider; and a gpg.conf
 #                      that would fetch keys (auto-key-retrieve, auto-key-import, a key server,
 #                      WKD), which a check must not follow
 #       DIR/keys.env   shell assignments: PUBLISHER_HOME, PERSON_HOME, and for each key above
 #                      <KEY>_FPR (upper case: SIGNER_FPR ...), PERSON_FPR
 #
 #   openpgp_keys.sh sign DIR KEY MODE FILE [OUTPUT]
-#       signs FILE with KEY (signer, other, stranger, expired, revoked) in one of the ways:
+#       signs FILE with KEY (signer, other, stranger, expired, revoked, outsider, person) in one of the ways:
 #         sig    detached, binary       (OUTPUT defaults to FILE.sig)
 #         gpg    detached, binary       (FILE.gpg)
 #         asc    detached, armoured     (FILE.asc)
@@ -60,6 +62,7 @@ make_keys() {
     run_gpg "$publisher" --passphrase '' --quick-gen-key 'Other Publisher <other@example.org>' ed25519 sign never
     run_gpg "$publisher" --passphrase '' --quick-gen-key 'Stranger <stranger@example.org>' ed25519 sign never
     run_gpg "$publisher" --passphrase '' --quick-gen-key 'Revoked Signer <revoked@example.org>' ed25519 sign never
+    run_gpg "$publisher" --passphrase '' --quick-gen-key 'Outsider <outsider@example.org>' ed25519 sign never
     # Made two days ago for one day: expired now, and signatures with it are dated while it held.
     made=$(($(date +%s) - 2 * 86400))
     run_gpg "$publisher" --faked-system-time "$made" --passphrase '' \
@@ -70,10 +73,13 @@ make_keys() {
     stranger=$(fingerprint "$publisher" stranger@example.org)
     expired=$(fingerprint "$publisher" expired@example.org)
     revoked=$(fingerprint "$publisher" revoked@example.org)
+    outsider=$(fingerprint "$publisher" outsider@example.org)
 
-    # The person's own key, then the publishers' public keys they have.
-    run_gpg "$person" --passphrase '' --quick-gen-key 'Quintarrow Test Person <person@example.org>' ed25519 cert never
+    # The person's own key (its secret key in the publisher's home too, so that the person's home
+    # is never written to sign with it), then the publishers' public keys they have.
+    run_gpg "$person" --passphrase '' --quick-gen-key 'Quintarrow Test Person <person@example.org>' ed25519 sign never
     own=$(fingerprint "$person" person@example.org)
+    run_gpg "$person" --pinentry-mode loopback --passphrase '' --export-secret-keys "$own" | run_gpg "$publisher" --import
     run_gpg "$publisher" --export "$signer" "$other" "$revoked" | run_gpg "$person" --import
     run_gpg "$publisher" --faked-system-time "$made" --export "$expired" | run_gpg "$person" --faked-system-time "$made" --import
     # The revocation GnuPG wrote beside the key when it made it, with its guard taken off.
@@ -91,6 +97,7 @@ OTHER_FPR=$other
 STRANGER_FPR=$stranger
 EXPIRED_FPR=$expired
 REVOKED_FPR=$revoked
+OUTSIDER_FPR=$outsider
 PERSON_FPR=$own
 EXPIRED_MADE=$made
 EOF
@@ -108,6 +115,8 @@ sign_file() {
         stranger) fpr=$STRANGER_FPR ;;
         expired) fpr=$EXPIRED_FPR ;;
         revoked) fpr=$REVOKED_FPR ;;
+        outsider) fpr=$OUTSIDER_FPR ;;
+        person) fpr=$PERSON_FPR ;;
         *) die "unknown key: $key" ;;
     esac
     # The expired key signs at a time it was still valid.

@@ -18,6 +18,8 @@
 
 #include "analysis/analysis.h"
 #include "files.h"
+#include "openpgp.h"
+#include "openpgp_keys.h"
 #include "resources/resource.h"
 #include "state/globals.h"
 #include "support.h"
@@ -56,17 +58,27 @@ struct Keys {
 
     bool made() const { return env.count("PERSON_HOME") != 0; }
 
-    // Signs a file with one of the keys (signer, other, stranger, expired, revoked) in one of the
-    // ways (sig, gpg, asc, clear) into output.
+    // Signs a file with one of the keys (signer, other, stranger, expired, revoked, outsider,
+    // person) in one of the ways (sig, gpg, asc, clear) into output; or binary and then altered
+    // (openpgp_keys.h): "keyid" with no fingerprint in it, "md5" over a digest gpg will not check.
     bool sign(const std::string& key, const std::string& mode, const std::string& file, const std::string& output) const {
+        const bool altered = mode == "keyid" || mode == "md5";
         const std::string command = std::string("sh ") + QUINTARROW_OPENPGP_KEYS + " sign " + quoted(dir.path()) + " " +
-                                    key + " " + mode + " " + quoted(file) + " " + quoted(output);
-        return std::system(command.c_str()) == 0;
+                                    key + " " + (altered ? "sig" : mode) + " " + quoted(file) + " " + quoted(output);
+        if (std::system(command.c_str()) != 0) return false;
+        if (!altered) return true;
+        const std::string packet = qtest::readFile(output);
+        const std::string changed =
+            mode == "keyid" ? qtest::withoutIssuerFingerprint(packet) : qtest::withDigestAlgorithm(packet, 1);
+        qtest::TempDir::writeTo(output, changed);
+        return !changed.empty();
     }
 
-    // A fingerprint as the line says it, in groups of four.
-    std::wstring grouped(const std::string& name) const {
-        const std::string& digits = env.at(name);
+    // A fingerprint as the line says it, in groups of four; its last 16 digits (the key ID) with
+    // idOnly.
+    std::wstring grouped(const std::string& name, bool idOnly = false) const {
+        std::string digits = env.at(name);
+        if (idOnly) digits = digits.substr(digits.size() - 16);
         std::wstring out;
         for (size_t i = 0; i < digits.size(); ++i) {
             if (i > 0 && i % 4 == 0) out += L' ';
@@ -144,12 +156,20 @@ TEST_F(Signed, EachListsSignatureIsSaidAfterItsName) {
         {"an armoured one by a key the person has not certified", "SHA256SUMS", kLine, "other", "asc", "SHA256SUMS.asc",
          "", "---v--",
          L"SHA-256 matches SHA256SUMS, signed by Other Publisher (uncertified key " + keys.grouped("OTHER_FPR") + L")"},
+        {"one by the person's own key", "SHA256SUMS", kLine, "person", "sig", "SHA256SUMS.sig", "", "---s--",
+         L"SHA-256 matches SHA256SUMS, signed by Quintarrow Test Person"},
         {"a clear-signed list", "sha256sums.txt", kLine, "signer", "clear", "sha256sums.asc", "", "---s--",
          L"SHA-256 matches sha256sums.asc, signed by " + signer},
         {"a list changed after it was signed", "SHA256SUMS", kLine, "signer", "gpg", "SHA256SUMS.gpg",
          kOther256 + "  another.txt\n", "---x--", L"SHA256SUMS has a BAD signature"},
         {"a key the person does not have", "SHA256SUMS", kLine, "stranger", "sig", "SHA256SUMS.sig", "", "---v--",
          L"SHA-256 matches SHA256SUMS, signed by a key you do not have (" + keys.grouped("STRANGER_FPR") + L")"},
+        {"a key the person does not have, by a signature with no fingerprint", "SHA256SUMS", kLine, "stranger", "keyid",
+         "SHA256SUMS.sig", "", "---v--",
+         L"SHA-256 matches SHA256SUMS, signed by a key you do not have (key ID " + keys.grouped("STRANGER_FPR", true) +
+             L")"},
+        {"a signature gpg will not check", "SHA256SUMS", kLine, "signer", "md5", "SHA256SUMS.sig", "", "---v--",
+         L"SHA-256 matches SHA256SUMS, 1 signature that cannot be checked"},
         {"an expired key", "SHA256SUMS", kLine, "expired", "gpg", "SHA256SUMS.gpg", "", "---v--",
          L"SHA-256 matches SHA256SUMS, signed by Expired Signer (expired key)"},
         {"a revoked key", "SHA256SUMS", kLine, "revoked", "gpg", "SHA256SUMS.gpg", "", "---v--",
@@ -160,7 +180,15 @@ TEST_F(Signed, EachListsSignatureIsSaidAfterItsName) {
          L"SHA-256 matches SHA256, its signature SHA256.sig not checked: not an OpenPGP signature"},
         {"a MiB of noise", "SHA256SUMS", kLine, "", "noise", "SHA256SUMS.sig", "", "---v--",
          L"SHA-256 matches SHA256SUMS, its signature SHA256SUMS.sig not checked: not an OpenPGP signature"},
+        // A verifier that takes the list and never answers is given up after the program's own limit.
+        {"a verifier that never answers", "SHA256SUMS", kLine, "", "stalled", "SHA256SUMS.sig", "", "---v--",
+         L"SHA-256 matches SHA256SUMS, its signature SHA256SUMS.sig not checked: no answer in 5 s"},
     };
+    // The verifier that never answers: first on the path, for its row only.
+    qtest::TempDir bin;
+    bin.write("gpg", "#!/bin/sh\nexec sleep 100000\n");
+    ASSERT_EQ(chmod(bin.file("gpg").c_str(), 0755), 0);
+    const std::string path = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
     const auto before = snapshot(keys.env.at("PERSON_HOME"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,7 +218,9 @@ TEST_F(Signed, EachListsSignatureIsSaidAfterItsName) {
             std::ofstream out(dir.file(c.list), std::ios::app | std::ios::binary);
             out << c.after;
         }
+        if (c.mode == "stalled") setenv("PATH", (bin.path() + ":" + path).c_str(), 1);
         analyse(file);
+        setenv("PATH", path.c_str(), 1);
         EXPECT_EQ(marks(), c.marks);
         EXPECT_EQ(line(), c.line);
         // The row's mark says the same, for a screen reader.
@@ -229,23 +259,49 @@ TEST_F(Signed, OnlyTheSignedTextOfAClearSignedListCounts) {
 }
 
 // Several signatures in one file (as Tor's and Bitcoin's lists have): each counted, the keys the
-// person has named.
+// person has named; past the most a check keeps, the rest are said as such.
 TEST_F(Signed, EverySignatureOfAListIsCounted) {
+    const Keys& keys = *g_keys;
+    const std::wstring said = L"SHA-256 matches sha256sums-signed-build.txt, signed by ";
+    const struct {
+        const char* what;
+        std::vector<std::string> signers;  // key, or key:way as Keys::sign takes it ("sig" by default)
+        const char* marks;
+        std::wstring line;
+    } cases[] = {
+        {"a certified key, one the person lacks and an uncertified one", {"signer", "stranger", "other"}, "---s--",
+         said + L"Quintarrow Test Signer and Other Publisher (uncertified key " + keys.grouped("OTHER_FPR") +
+             L"), and by a key you do not have (" + keys.grouped("STRANGER_FPR") + L")"},
+        {"keys the person lacks", {"stranger", "outsider:keyid"}, "---v--", said + L"2 keys you do not have"},
+        {"signatures that cannot be checked", {"signer", "signer:md5", "other:md5"}, "---s--",
+         said + L"Quintarrow Test Signer, 2 signatures that cannot be checked"},
+        // The certified key's signature comes after the most that are kept: it is neither named,
+        // nor taken for one by a key the person lacks, nor does it seal.
+        {"more signatures than a check keeps",
+         {"stranger", "outsider", "stranger", "outsider", "stranger", "outsider", "other", "signer:md5", "signer"},
+         "---v--",
+         said + L"Other Publisher (uncertified key " + keys.grouped("OTHER_FPR") +
+             L"), and by 6 keys you do not have, 1 signature that cannot be checked, 1 more signature not looked at"},
+    };
+    static_assert(OPENPGP_SIGNATURES_MAX == 8, "the last case has one signature more than a check keeps");
     const std::string list = dir.write("sha256sums-signed-build.txt", kLine);
-    std::string together;
-    for (const char* key : {"signer", "stranger", "other"}) {
-        const std::string one = dir.file(std::string(key) + ".sig");
-        ASSERT_TRUE(g_keys->sign(key, "sig", list, one));
-        together += qtest::readFile(one);
-        std::remove(one.c_str());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string together;
+        for (const std::string& signer : c.signers) {
+            const size_t colon = signer.find(':');
+            const std::string one = dir.file("one.sig");
+            ASSERT_TRUE(keys.sign(signer.substr(0, colon), colon == std::string::npos ? "sig" : signer.substr(colon + 1),
+                                  list, one));
+            together += qtest::readFile(one);
+            std::remove(one.c_str());
+        }
+        const std::string signature = dir.write("sha256sums-signed-build.txt.gpg", together);
+        analyse(file);
+        EXPECT_EQ(marks(), c.marks);
+        EXPECT_EQ(line(), c.line);
+        std::remove(signature.c_str());
     }
-    dir.write("sha256sums-signed-build.txt.gpg", together);
-    analyse(file);
-    EXPECT_EQ(marks(), "---s--");
-    EXPECT_EQ(line(), L"SHA-256 matches sha256sums-signed-build.txt, signed by Quintarrow Test Signer and Other "
-                      L"Publisher (uncertified key " +
-                          g_keys->grouped("OTHER_FPR") + L"), and by a key you do not have (" +
-                          g_keys->grouped("STRANGER_FPR") + L")");
 }
 
 // The file's own signature is checked over its bytes: good, or BAD once the file has changed.

@@ -166,8 +166,21 @@ static void SayKnownSigner(const OPENPGP_SIGNATURE* signature, WCHAR* out, size_
     }
 }
 
+// ", 2 signatures that cannot be checked": a count of signatures, after what is said before it.
+static void AppendCount(WCHAR* out, size_t capacity, int count, const WCHAR* one, const WCHAR* many)
+{
+    WCHAR part[2 * OPENPGP_SIGNER_SIZE];
+
+    if (count <= 0)
+        return;
+    swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, L"%ls%d %ls", out[0] != L'\0' ? L", " : L"", count,
+               count == 1 ? one : many);
+    wcscat_s(out, capacity, part);
+}
+
 // What the verifier said of a signature that was checked and is not bad: "signed by A and B,
 // and by 3 keys you do not have". Each signature is counted; the keys the person has are named.
+// Those past the most a check keeps are only counted: nothing is known of their keys.
 static void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capacity)
 {
     WCHAR part[2 * OPENPGP_SIGNER_SIZE];
@@ -190,8 +203,7 @@ static void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capa
         wcscat_s(out, capacity, named++ == 0 ? L"signed by " : L" and ");
         wcscat_s(out, capacity, part);
     }
-    missing += outcome->check.total - outcome->check.count;
-    if (missing == 1 && missingAt >= 0) {
+    if (missing == 1) {
         SayKey(&outcome->check.signatures[missingAt], key, OPENPGP_FINGERPRINT_SIZE * 2);
         swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, L"%lsby a key you do not have (%ls)",
                    named > 0 ? L", and " : L"signed ", key);
@@ -201,12 +213,9 @@ static void SaySigners(const SIGNATURE_OUTCOME* outcome, WCHAR* out, size_t capa
                    missing);
         wcscat_s(out, capacity, part);
     }
-    if (unchecked > 0) {
-        swprintf_s(part, 2 * OPENPGP_SIGNER_SIZE, unchecked == 1 ? L"%ls%d signature that cannot be checked"
-                                                                 : L"%ls%d signatures that cannot be checked",
-                   out[0] != L'\0' ? L", " : L"", unchecked);
-        wcscat_s(out, capacity, part);
-    }
+    AppendCount(out, capacity, unchecked, L"signature that cannot be checked", L"signatures that cannot be checked");
+    AppendCount(out, capacity, outcome->check.total - outcome->check.count, L"more signature not looked at",
+                L"more signatures not looked at");
 }
 
 // Why a signature was not checked: "not an OpenPGP signature", "no answer in 5 s", or the
