@@ -6,7 +6,11 @@
 # Then going into a folder by the dialog's list (Enter on its row) on a mount that has stopped
 # answering since the dialog listed it (stop-stat): the windows answer a ping meanwhile, also once
 # a file listed there is chosen, the dialog shows it waits and closes at a close request; and where the mount answers again, the
-# dialog goes into the folder and the file chosen there is analysed.
+# dialog goes into the folder and the file chosen there is analysed. Then the Open dialog, which
+# opens in the folder of the file last chosen in it, and the Save As dialog, with that folder on a
+# mount that has stopped answering since: they show, answer a ping, and close at Esc or a close
+# request; and Backspace in the dialog's list to the folder above, on a mount that stopped
+# answering once the dialog showed its folder, likewise.
 # Needs FUSE (/dev/fuse and the right to mount), Xvfb and xdotool; skipped (77) without them.
 # Usage: dialog_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
 set -uo pipefail
@@ -24,6 +28,8 @@ run_in_x_server "$0" "$@"
 unset QUINTARROW_VIEW QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d)
 private_runtime_dir "$work"
+# Qt's file dialog keeps the folders it showed in its settings: those of earlier runs stay out.
+export XDG_CONFIG_HOME="$work/config"
 pid=""
 trap 'unmount_faultfs; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -148,8 +154,16 @@ stopped_folder() {
     enter_row "$dialog" stop-stat
     check "the mount's folder is listed in the dialog" wait_until 100 answered /folder
     ready "$dialog"
-    kill -ALRM "$fs"
+    stop_mount
     enter_row "$dialog"
+}
+
+# stop_mount: the stop-stat mount stops answering; a lookup there hangs from then on.
+stop_mount() {
+    kill -ALRM "$fs"
+    check "the mount has taken the stop" wait_until 50 grep -qx stopped "$fslog"
+    timeout 1 stat "$mnt/folder" >/dev/null 2>&1
+    check "looking its folder up hangs" test $? = 124
 }
 
 mount_stop() {
@@ -198,6 +212,73 @@ if check "faultfs mounts (stop-stat)" mount_stop 2; then
             wait_until 100 test -s "$report"
             expected=$(md5sum "$mnt/folder/file.bin" | cut -d' ' -f1)
             check "the folder's file was analysed: its report has its MD5" grep -qx "MD5: $expected" "$report"
+        fi
+        close "$main"
+        check "the program ends with code 0 at a close request" ends_with_0
+    fi
+fi
+unmount_faultfs
+
+# 5. A file chosen in the mount, analysed; then the mount stops answering, and the next Open dialog,
+# which opens in the file's folder, and a Save As dialog, leave the windows answering.
+if check "faultfs mounts (stop-stat)" mount_stop 3; then
+    if check "the main dialog appears" start_program; then
+        dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+        if check "Ctrl+O opens the Open dialog" test -n "$dialog"; then
+            type_into "$dialog" "$mnt/folder/file.bin"
+            check "the file in the mount is taken" window_gone "$dialog"
+            check "the file's results show" results_shown "$main" 300
+            stop_mount
+            dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+            if check "Ctrl+O opens the Open dialog, its folder silent" test -n "$dialog"; then
+                check "the Open dialog answers a ping" ping "$dialog"
+                check "and the main window too" ping "$main"
+                wait_until 150 has_focus "$dialog" && ready "$dialog"
+                send_keys "$dialog" Escape
+                check "the Open dialog closes at Esc" window_gone "$dialog"
+            fi
+            dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+            if check "Ctrl+O opens the Open dialog again" test -n "$dialog"; then
+                check "the Open dialog answers a ping" ping "$dialog"
+                close "$dialog"
+                check "the Open dialog closes at a close request" window_gone "$dialog"
+            fi
+            save=$(open_dialog ctrl+s '^Save As$') || save=""
+            if check "Ctrl+S opens the Save As dialog" test -n "$save"; then
+                type_into "$save" "$mnt/folder/report.txt"
+                check "with a path in the silent mount entered, the Save As dialog answers a ping" ping "$save"
+                check "and the main window too" ping "$main"
+                check "the Save As dialog stays" shown '^Save As$'
+                close "$save"
+                check "the Save As dialog closes at a close request" window_gone "$save"
+            fi
+        fi
+        check "then the main window answers a ping" ping "$main"
+        close "$main"
+        check "the program ends with code 0 at a close request" ends_with_0
+    fi
+fi
+unmount_faultfs
+
+# 6. Backspace in the list, to the mount's root, once the mount has stopped answering while the
+# dialog showed its folder (gone to by its path typed and Enter).
+if check "faultfs mounts (stop-stat)" mount_stop 4; then
+    if check "the main dialog appears" start_program; then
+        dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+        if check "Ctrl+O opens the Open dialog" test -n "$dialog"; then
+            type_into "$dialog" "$mnt/folder"
+            check "the dialog goes into the typed folder and lists its file" wait_until 100 answered /folder/file.bin
+            ready "$dialog"
+            into_list "$dialog"
+            idle=$(pointer_over "$dialog")
+            stop_mount
+            xdotool key BackSpace 2>/dev/null
+            check "going up to the silent mount's root, the Open dialog answers a ping" ping "$dialog"
+            check "and the main window too" ping "$main"
+            check "the Open dialog shows it waits (the busy pointer)" wait_until 50 busy_over "$dialog"
+            close "$dialog"
+            check "the Open dialog closes at a close request" window_gone "$dialog"
+            check "then the main window answers a ping" ping "$main"
         fi
         close "$main"
         check "the program ends with code 0 at a close request" ends_with_0
