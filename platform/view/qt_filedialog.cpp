@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QStringListModel>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStringList>
@@ -241,6 +243,40 @@ public:
         });
     }
 
+    // Qt's dialog makes, renames and deletes names on the window thread, and its Create New Folder
+    // does so even in a read-only dialog. A save dialog keeps Create New Folder (makesFolders),
+    // which asks about the folder shown first; an open dialog has none. Neither offers renaming or
+    // deleting: a save dialog has no need of them, and its rename of a name happens here as the
+    // edit is committed. False where Qt's signals could not all be taken over: the dialog is then
+    // to be read-only.
+    bool guardChanges(bool makesFolders) {
+        auto* button = findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+        auto* making = findChild<QAction*>(QStringLiteral("qt_new_folder_action"));
+        auto* renaming = findChild<QAction*>(QStringLiteral("qt_rename_action"));
+        auto* deleting = findChild<QAction*>(QStringLiteral("qt_delete_action"));
+        if (button == nullptr || making == nullptr || renaming == nullptr || deleting == nullptr) return false;
+        bool taken = QObject::disconnect(button, SIGNAL(clicked()), this, SLOT(_q_createDirectory()));
+        taken = QObject::disconnect(making, SIGNAL(triggered()), this, SLOT(_q_createDirectory())) && taken;
+        if (makesFolders && taken) {
+            connect(button, &QAbstractButton::clicked, this, [this] { makeFolder(); });
+            connect(making, &QAction::triggered, this, [this] { makeFolder(); });
+        } else {
+            button->hide();
+            making->setVisible(false);
+        }
+        // Out of the list's menu, and cut off from what Qt would do at them; Delete in the list and
+        // an edit begun in it (F2) likewise. Qt edits the folder it has just made by a call of its own.
+        for (QAction* action : {renaming, deleting}) {
+            action->setVisible(false);
+            QObject::disconnect(action, nullptr, this, nullptr);
+        }
+        for (QShortcut* key : findChildren<QShortcut*>())
+            QObject::disconnect(key, SIGNAL(activated()), this, SLOT(_q_deleteCurrent()));
+        for (QAbstractItemView* view : {list_, tree_})
+            if (view != nullptr) view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return taken;
+    }
+
     // The file system left a question of this dialog unanswered.
     bool waitedOn() const { return probe_.waiting() || goProbe_.waiting(); }
 
@@ -397,6 +433,12 @@ private:
             if (typed_ != nullptr) typed_->setPlaceholderText(QString());
             then();
         });
+    }
+
+    // Create New Folder: Qt looks up the name it makes in the folder shown, then makes it.
+    void makeFolder() {
+        goThen({directory().absolutePath() + QLatin1Char('/') + tr("New Folder")},
+               [this] { QMetaObject::invokeMethod(this, "_q_createDirectory"); });
     }
 
     // A row of the list chosen (double click, Enter): a folder is gone into, a file taken.
@@ -666,6 +708,8 @@ bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstr
     // A name without its folder is proposed at once: Qt looks it up in the working folder.
     if (!name.isEmpty() && (answered || !QDir::isAbsolutePath(name))) dialog.selectFile(name);
     dialog.takeTypedNames();
+    // The Open dialog only opens a file: it makes, renames and deletes nothing.
+    if (!dialog.guardChanges(request.save) || !request.save) dialog.setOption(QFileDialog::ReadOnly, true);
     if (!answered) dialog.goWhenAnswered(ask, folder, QDir::isAbsolutePath(name) ? name : QString());
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 

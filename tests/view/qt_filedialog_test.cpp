@@ -277,6 +277,60 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
     EXPECT_STREQ(buffer, L"quintarrow.txt");
 }
 
+// Qt's dialog makes, renames and deletes names on the window thread. The Open dialog does none of it;
+// the Save As dialog makes a new folder in the folder shown (having asked about it on a thread
+// first), and offers no renaming or deleting.
+TEST_F(QtFileDialog, OpenChangesNoNamesAndSaveAsMakesANewFolder) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("kept.bin", "abc");
+    const std::string made = folder.file("New Folder");
+    HWND main = createDialog(IDD_MAIN);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        bool readOnly = false, buttonOn = false, renameShown = true, deleteShown = true;
+        whenModalRuns([&] {
+            QFileDialog* d = openFileDialog();
+            ASSERT_NE(d, nullptr);
+            auto* button = d->findChild<QAbstractButton*>("newFolderButton");
+            auto* making = d->findChild<QAction*>("qt_new_folder_action");
+            auto* renaming = d->findChild<QAction*>("qt_rename_action");
+            auto* deleting = d->findChild<QAction*>("qt_delete_action");
+            ASSERT_TRUE(button != nullptr && making != nullptr && renaming != nullptr && deleting != nullptr);
+            readOnly = d->testOption(QFileDialog::ReadOnly);
+            buttonOn = button->isVisibleTo(d) && button->isEnabled();
+            renameShown = renaming->isVisible();
+            deleteShown = deleting->isVisible();
+            if (save) {
+                button->click();
+                QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_directory(made), 5000);
+            } else {
+                d->setDirectory(QString::fromStdString(folder.path()));
+                making->trigger();  // as the list's menu would, were it there
+                // The file chosen in the list, and Delete asked for.
+                auto* list = d->findChild<QAbstractItemView*>("listView");
+                auto* model = d->findChild<QFileSystemModel*>();
+                QModelIndex row;
+                QTRY_VERIFY_WITH_TIMEOUT((row = model->index(QString::fromStdString(file))).isValid(), 5000);
+                list->setCurrentIndex(row);
+                deleting->trigger();
+            }
+            d->reject();
+        });
+        // Save As opens in the folder of a proposed name given with its folder.
+        WCHAR buffer[MAX_PATH] = {};
+        const std::wstring proposed = std::filesystem::path(folder.file("report.txt")).wstring();
+        if (save) proposed.copy(buffer, proposed.size());
+        OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+        EXPECT_FALSE(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
+        EXPECT_EQ(readOnly, !save);
+        EXPECT_EQ(buttonOn, save);
+        EXPECT_FALSE(renameShown);
+        EXPECT_FALSE(deleteShown);
+        EXPECT_EQ(std::filesystem::is_directory(made), save);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
+}
+
 // The dialog never looks inside the files it lists (a read that hangs would hang it): a file whose
 // content says PDF but whose name says nothing is listed by its name alone, as the list's model
 // shows it while the dialog runs.
