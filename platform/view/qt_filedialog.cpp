@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QAbstractItemView>
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QCompleter>
 #include <QStringListModel>
@@ -28,6 +29,7 @@
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <QPointer>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStringList>
@@ -41,12 +43,55 @@
 #include <thread>
 #include <vector>
 
+#include "common/seams.h"
 #include "common/utf8.h"
 #include "view/qt_text.h"
 
 namespace view::qt {
 
 namespace {
+
+// The status of each folder on the way to path, as Qt's dialog and model ask for them, then of the
+// name. A test may hold the question for one path ("FileDialog.ask:PATH") to make it wait.
+void askFileSystem(const QByteArray& path) {
+    platform::seams::fails("FileDialog.ask", path.constData());
+    struct stat st;
+    for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
+        ::stat(path.left(slash).constData(), &st);
+    ::stat(path.constData(), &st);
+}
+
+// Whether question, asked on a thread of its own, is answered within ms. A question that is not
+// leaves its thread waiting, until the call returns or the process ends.
+bool answersWithin(std::function<void()> question, int ms) {
+    struct Waiting {
+        std::mutex lock;
+        std::condition_variable done;
+        bool answered = false;
+    };
+    auto waiting = std::make_shared<Waiting>();
+    try {
+        std::thread([waiting, question = std::move(question)] {
+            question();
+            std::lock_guard hold(waiting->lock);
+            waiting->answered = true;
+            waiting->done.notify_all();
+        }).detach();
+    } catch (...) {
+        return false;  // no thread to ask on: taken as no answer
+    }
+    std::unique_lock hold(waiting->lock);
+    return waiting->done.wait_for(hold, std::chrono::milliseconds(ms), [&] { return waiting->answered; });
+}
+
+// Whether every path (its folders, then its name) answers within ms.
+bool pathsAnswer(const QStringList& paths, int ms) {
+    std::vector<QByteArray> bytes;
+    for (const QString& path : paths) bytes.push_back(QFile::encodeName(path));
+    return answersWithin([bytes = std::move(bytes)] {
+        for (const QByteArray& path : bytes) askFileSystem(path);
+    }, ms);
+}
 
 // Asks the file system about every folder of one or more paths and the names at their ends, on a
 // thread of its own, and says on the window thread when the answers came: the status is not kept,
@@ -107,14 +152,6 @@ private:
         }).detach();
     }
 
-    // The status of each folder on the way, as Qt's dialog and model ask for them, then of the name.
-    static void askFileSystem(const QByteArray& path) {
-        struct stat st;
-        for (qsizetype slash = path.indexOf('/', 1); slash > 0; slash = path.indexOf('/', slash + 1))
-            ::stat(path.left(slash).constData(), &st);
-        ::stat(path.constData(), &st);
-    }
-
     // Counted by the threads, which may outlive the dialog and this probe.
     std::shared_ptr<std::atomic<int>> running_ = std::make_shared<std::atomic<int>>(0);
     QStringList pending_;
@@ -150,7 +187,10 @@ private:
 // checks that much for an existing file only, and a save dialog needs it for a new name.
 class FileDialog final : public QFileDialog {
 public:
-    FileDialog(QWidget* owner, bool folderMustExist) : QFileDialog(owner), folderMustExist_(folderMustExist) {}
+    // Opens in folder, which must have answered: Qt's own choice when given none is the folder its
+    // last dialog showed, which it looks up here.
+    FileDialog(QWidget* owner, const QString& folder, bool folderMustExist)
+        : QFileDialog(owner, QString(), folder), folderMustExist_(folderMustExist) {}
 
     // Puts the field of ours in the place of Qt's, once the dialog's widgets exist.
     void takeTypedNames() {
@@ -191,6 +231,50 @@ public:
         }
         guardNavigation();
         completeFromList();
+    }
+
+    // Goes to folder and proposes the name once the file system has answered for paths (the
+    // dialog shows it waits meanwhile), unless the person went elsewhere or typed a name first.
+    void goWhenAnswered(const QStringList& paths, const QString& folder, const QString& name) {
+        const QString before = typed_ != nullptr ? typed_->text() : QString();
+        goThen(paths, [this, folder, name, before] {
+            if (!folder.isEmpty()) setDirectory(folder);
+            if (!name.isEmpty() && (typed_ == nullptr || typed_->text() == before)) selectFile(name);
+        });
+    }
+
+    // Qt's dialog makes, renames and deletes names on the window thread, and its Create New Folder
+    // does so even in a read-only dialog. A save dialog keeps Create New Folder (makesFolders),
+    // which asks about the folder shown first; an open dialog has none. Neither offers renaming or
+    // deleting: a save dialog has no need of them, and its rename of a name happens here as the
+    // edit is committed. False where Qt's signals could not all be taken over: the dialog is then
+    // to be read-only.
+    bool guardChanges(bool makesFolders) {
+        auto* button = findChild<QAbstractButton*>(QStringLiteral("newFolderButton"));
+        auto* making = findChild<QAction*>(QStringLiteral("qt_new_folder_action"));
+        auto* renaming = findChild<QAction*>(QStringLiteral("qt_rename_action"));
+        auto* deleting = findChild<QAction*>(QStringLiteral("qt_delete_action"));
+        if (button == nullptr || making == nullptr || renaming == nullptr || deleting == nullptr) return false;
+        bool taken = QObject::disconnect(button, SIGNAL(clicked()), this, SLOT(_q_createDirectory()));
+        taken = QObject::disconnect(making, SIGNAL(triggered()), this, SLOT(_q_createDirectory())) && taken;
+        if (makesFolders && taken) {
+            connect(button, &QAbstractButton::clicked, this, [this] { makeFolder(); });
+            connect(making, &QAction::triggered, this, [this] { makeFolder(); });
+        } else {
+            button->hide();
+            making->setVisible(false);
+        }
+        // Out of the list's menu, and cut off from what Qt would do at them; Delete in the list and
+        // an edit begun in it (F2) likewise. Qt edits the folder it has just made by a call of its own.
+        for (QAction* action : {renaming, deleting}) {
+            action->setVisible(false);
+            QObject::disconnect(action, nullptr, this, nullptr);
+        }
+        for (QShortcut* key : findChildren<QShortcut*>())
+            QObject::disconnect(key, SIGNAL(activated()), this, SLOT(_q_deleteCurrent()));
+        for (QAbstractItemView* view : {list_, tree_})
+            if (view != nullptr) view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        return taken;
     }
 
     // The file system left a question of this dialog unanswered.
@@ -349,6 +433,12 @@ private:
             if (typed_ != nullptr) typed_->setPlaceholderText(QString());
             then();
         });
+    }
+
+    // Create New Folder: Qt looks up the name it makes in the folder shown, then makes it.
+    void makeFolder() {
+        goThen({directory().absolutePath() + QLatin1Char('/') + tr("New Folder")},
+               [this] { QMetaObject::invokeMethod(this, "_q_createDirectory"); });
     }
 
     // A row of the list chosen (double click, Enter): a folder is gone into, a file taken.
@@ -529,29 +619,23 @@ namespace {
 // Whether every name in a folder answers for its status within ms: the work that the dialog's
 // model may still have in hand there, asked again on a thread of its own.
 bool folderAnswers(const QString& folder, int ms) {
-    struct Waiting {
-        std::mutex lock;
-        std::condition_variable done;
-        bool answered = false;
-    };
-    auto waiting = std::make_shared<Waiting>();
-    const QByteArray path = QFile::encodeName(folder);
-    std::thread([waiting, path] {
-        if (DIR* dir = ::opendir(path.constData())) {
-            int names = 0;
-            while (const dirent* entry = ::readdir(dir)) {
-                if (++names > 10000) break;
-                struct stat st;
-                ::fstatat(::dirfd(dir), entry->d_name, &st, 0);
-            }
-            ::closedir(dir);
+    return answersWithin([path = QFile::encodeName(folder)] {
+        DIR* dir = ::opendir(path.constData());
+        if (dir == nullptr) return;
+        int names = 0;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (++names > 10000) break;
+            struct stat st;
+            ::fstatat(::dirfd(dir), entry->d_name, &st, 0);
         }
-        std::lock_guard hold(waiting->lock);
-        waiting->answered = true;
-        waiting->done.notify_all();
-    }).detach();
-    std::unique_lock hold(waiting->lock);
-    return waiting->done.wait_for(hold, std::chrono::milliseconds(ms), [&] { return waiting->answered; });
+        ::closedir(dir);
+    }, ms);
+}
+
+// The folder the last dialog of this run showed as it ended, where one given no folder opens.
+QString& lastShownFolder() {
+    static auto* folder = new QString;
+    return *folder;
 }
 
 // Dialogs whose model still waits on a file system that does not answer: Qt's model waits for its
@@ -583,9 +667,21 @@ void letGo(std::unique_ptr<FileDialog> dialog, std::unique_ptr<NameOnlyIconProvi
 
 bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstring& chosen) {
     const bool existingFile = request.existingFileOnly();
+    // Where the dialog opens, and the name it proposes (a name with its folder goes there), are
+    // looked up on the window thread as Qt shows them: asked about on a thread first. Where they
+    // answer at once the dialog opens there; else in the working folder, and goes there once they
+    // answer.
+    QString folder = toQString(request.initialFolder);
+    if (folder.isEmpty()) folder = lastShownFolder();
+    const QString name = toQString(request.proposedName);
+    QStringList ask;
+    if (!folder.isEmpty()) ask << folder;
+    if (QDir::isAbsolutePath(name)) ask << name;
+    const bool answered = ask.isEmpty() || pathsAnswer(ask, 200);
+    const QString opensIn = answered && !folder.isEmpty() ? folder : QDir::currentPath();
     // The icons outlive the dialog, which only borrows them (the dialog goes first, below).
     auto icons = std::make_unique<NameOnlyIconProvider>();
-    auto owned = std::make_unique<FileDialog>(owner, request.folderMustExist() && !existingFile);
+    auto owned = std::make_unique<FileDialog>(owner, opensIn, request.folderMustExist() && !existingFile);
     FileDialog& dialog = *owned;
     struct Release {
         std::unique_ptr<FileDialog>& dialog;
@@ -609,12 +705,17 @@ bool runQtFileDialog(QWidget* owner, const FileDialogRequest& request, std::wstr
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(existingFile ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     }
-    if (!request.initialFolder.empty()) dialog.setDirectory(toQString(request.initialFolder));
-    if (!request.proposedName.empty()) dialog.selectFile(toQString(request.proposedName));
+    // A name without its folder is proposed at once: Qt looks it up in the working folder.
+    if (!name.isEmpty() && (answered || !QDir::isAbsolutePath(name))) dialog.selectFile(name);
     dialog.takeTypedNames();
+    // The Open dialog only opens a file: it makes, renames and deletes nothing.
+    if (!dialog.guardChanges(request.save) || !request.save) dialog.setOption(QFileDialog::ReadOnly, true);
+    if (!answered) dialog.goWhenAnswered(ask, folder, QDir::isAbsolutePath(name) ? name : QString());
     dialog.setWindowModality(owner != nullptr ? Qt::WindowModal : Qt::ApplicationModal);
 
-    if (dialog.exec() != QDialog::Accepted) return false;
+    const int ended = dialog.exec();
+    lastShownFolder() = dialog.directory().absolutePath();
+    if (ended != QDialog::Accepted) return false;
     const QStringList files = dialog.selectedFiles();
     if (files.isEmpty() || files.first().isEmpty()) return false;
     // Back to the bytes of the file system's name, then to the layer's wide form of them.

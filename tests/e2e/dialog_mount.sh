@@ -6,7 +6,11 @@
 # Then going into a folder by the dialog's list (Enter on its row) on a mount that has stopped
 # answering since the dialog listed it (stop-stat): the windows answer a ping meanwhile, also once
 # a file listed there is chosen, the dialog shows it waits and closes at a close request; and where the mount answers again, the
-# dialog goes into the folder and the file chosen there is analysed.
+# dialog goes into the folder and the file chosen there is analysed. Then the Open dialog, which
+# opens in the folder of the file last chosen in it, and the Save As dialog, with that folder on a
+# mount that has stopped answering since: they show, answer a ping, and close at Esc or a close
+# request; and Backspace in the dialog's list to the folder above, on a mount that stopped
+# answering once the dialog showed its folder, likewise.
 # Needs FUSE (/dev/fuse and the right to mount), Xvfb and xdotool; skipped (77) without them.
 # Usage: dialog_mount.sh PROGRAM FAULTFS ARTIFACT_DIR
 set -uo pipefail
@@ -24,6 +28,8 @@ run_in_x_server "$0" "$@"
 unset QUINTARROW_VIEW QT_QPA_PLATFORM WAYLAND_DISPLAY
 work=$(mktemp -d)
 private_runtime_dir "$work"
+# Qt's file dialog keeps the folders it showed in its settings: those of earlier runs stay out.
+export XDG_CONFIG_HOME="$work/config"
 pid=""
 trap 'unmount_faultfs; [ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
@@ -56,6 +62,17 @@ open_dialog() {
     local found
     found=$(program_window "$2" 100)
     [ -n "$found" ] && echo "$found"
+}
+
+# report_has_md5 REPORT FILE WHAT: the report saved (by Ctrl+S, its path typed) has the file's MD5.
+report_has_md5() {
+    local save expected
+    save=$(open_dialog ctrl+s '^Save As$') || save=""
+    check "Ctrl+S opens the Save As dialog" test -n "$save"
+    [ -n "$save" ] && type_into "$save" "$1"
+    wait_until 100 test -s "$1"
+    expected=$(md5sum "$2" | cut -d' ' -f1)
+    check "$3 was analysed: its report has its MD5" grep -qx "MD5: $expected" "$1"
 }
 
 # 1. A mount whose lookups never return.
@@ -95,14 +112,8 @@ if check "faultfs mounts (stall-stat)" mount_fs stall-stat; then
             kill -USR1 "$fs"
             check "once it answers, the Open dialog takes the path and closes" window_gone "$dialog"
             check "the file's results show" results_shown "$main" 300
-            report="$work/report.txt"
-            save=$(open_dialog ctrl+s '^Save As$') || save=""
-            check "Ctrl+S opens the Save As dialog" test -n "$save"
-            [ -n "$save" ] && type_into "$save" "$report"
-            wait_until 100 test -s "$report"
-            expected=$(md5sum "$mnt/file.bin" | cut -d' ' -f1)
-            check "the file was analysed: its report has its MD5" grep -qx "MD5: $expected" "$report"
-            cp "$report" "$artifacts/dialog-mount-report.txt" 2>/dev/null || true
+            report_has_md5 "$work/report.txt" "$mnt/file.bin" "the file"
+            cp "$work/report.txt" "$artifacts/dialog-mount-report.txt" 2>/dev/null || true
         fi
         close "$main"
         check "the program ends with code 0 at a close request" ends_with_0
@@ -148,8 +159,16 @@ stopped_folder() {
     enter_row "$dialog" stop-stat
     check "the mount's folder is listed in the dialog" wait_until 100 answered /folder
     ready "$dialog"
-    kill -ALRM "$fs"
+    stop_mount
     enter_row "$dialog"
+}
+
+# stop_mount: the stop-stat mount stops answering; a lookup there hangs from then on.
+stop_mount() {
+    kill -ALRM "$fs"
+    check "the mount has taken the stop" wait_until 50 grep -qx stopped "$fslog"
+    timeout 1 stat "$mnt/folder" >/dev/null 2>&1
+    check "looking its folder up hangs" test $? = 124
 }
 
 mount_stop() {
@@ -158,52 +177,106 @@ mount_stop() {
     mount_faultfs "$faultfs" "$work/stop-stat" "$fslog" stop-stat
 }
 
-# 3. Going into the folder while the mount does not answer: the windows answer, the dialog closes.
-if check "faultfs mounts (stop-stat)" mount_stop 1; then
-    if check "the main dialog appears" start_program; then
-        if stopped_folder; then
-            check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
-            check "and the main window too" ping "$main"
-            check "the Open dialog shows it waits (the busy pointer)" wait_until 50 busy_over "$dialog"
-            # The next row, the file listed beside the folder, chosen meanwhile: its name is asked
-            # about too.
-            xdotool key Down 2>/dev/null
-            check "choosing the listed file meanwhile, the Open dialog answers a ping" ping "$dialog"
-            import -window root "$artifacts/dialog-stopped-folder.png" 2>/dev/null || true
-            check "the Open dialog stays" shown '^Open$'
-            close "$dialog"
-            check "the Open dialog closes at a close request" window_gone "$dialog"
-            check "then the main window answers a ping" ping "$main"
+# in_stop_mount N BODY: the stop-stat mount (its log numbered N) and the program started afresh,
+# BODY run, then the program closed, which ends it with code 0, and the mount let go.
+in_stop_mount() {
+    if check "faultfs mounts (stop-stat)" mount_stop "$1"; then
+        if check "the main dialog appears" start_program; then
+            "$2"
+            close "$main"
+            check "the program ends with code 0 at a close request" ends_with_0
         fi
-        close "$main"
-        check "the program ends with code 0 at a close request" ends_with_0
     fi
-fi
-unmount_faultfs
+    unmount_faultfs
+}
+
+# 3. Going into the folder while the mount does not answer: the windows answer, the dialog closes.
+into_silent_folder() {
+    stopped_folder || return 0
+    check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
+    check "and the main window too" ping "$main"
+    check "the Open dialog shows it waits (the busy pointer)" wait_until 50 busy_over "$dialog"
+    # The next row, the file listed beside the folder, chosen meanwhile: its name is asked
+    # about too.
+    xdotool key Down 2>/dev/null
+    check "choosing the listed file meanwhile, the Open dialog answers a ping" ping "$dialog"
+    import -window root "$artifacts/dialog-stopped-folder.png" 2>/dev/null || true
+    check "the Open dialog stays" shown '^Open$'
+    close "$dialog"
+    check "the Open dialog closes at a close request" window_gone "$dialog"
+    check "then the main window answers a ping" ping "$main"
+}
+in_stop_mount 1 into_silent_folder
 
 # 4. The mount answers again: the dialog goes into the folder, and the file chosen there is analysed.
-if check "faultfs mounts (stop-stat)" mount_stop 2; then
-    if check "the main dialog appears" start_program; then
-        if stopped_folder; then
-            check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
-            kill -USR1 "$fs"
-            check "once the mount answers, the dialog lists the folder's file" wait_until 100 answered /folder/file.bin
-            enter_row "$dialog"
-            check "Enter on the file takes it and closes the Open dialog" window_gone "$dialog"
-            check "the file's results show" results_shown "$main" 300
-            report="$work/report-folder.txt"
-            save=$(open_dialog ctrl+s '^Save As$') || save=""
-            check "Ctrl+S opens the Save As dialog" test -n "$save"
-            [ -n "$save" ] && type_into "$save" "$report"
-            wait_until 100 test -s "$report"
-            expected=$(md5sum "$mnt/folder/file.bin" | cut -d' ' -f1)
-            check "the folder's file was analysed: its report has its MD5" grep -qx "MD5: $expected" "$report"
-        fi
-        close "$main"
-        check "the program ends with code 0 at a close request" ends_with_0
+into_folder_once_answered() {
+    stopped_folder || return 0
+    check "going into the silent folder, the Open dialog answers a ping" ping "$dialog"
+    kill -USR1 "$fs"
+    check "once the mount answers, the dialog lists the folder's file" wait_until 100 answered /folder/file.bin
+    enter_row "$dialog"
+    check "Enter on the file takes it and closes the Open dialog" window_gone "$dialog"
+    check "the file's results show" results_shown "$main" 300
+    report_has_md5 "$work/report-folder.txt" "$mnt/folder/file.bin" "the folder's file"
+}
+in_stop_mount 2 into_folder_once_answered
+
+# answers_then_closes WINDOW TITLE: the dialog answers a ping, and so does the main window; then it
+# closes at a close request.
+answers_then_closes() {
+    check "the $2 dialog answers a ping" ping "$1"
+    check "and the main window too" ping "$main"
+    close "$1"
+    check "the $2 dialog closes at a close request" window_gone "$1"
+}
+
+# 5. A file chosen in the mount, analysed; then the mount stops answering, and the next Open dialog,
+# which opens in the file's folder, and a Save As dialog, leave the windows answering.
+dialogs_after_stop() {
+    dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+    check "Ctrl+O opens the Open dialog" test -n "$dialog" || return 0
+    type_into "$dialog" "$mnt/folder/file.bin"
+    check "the file in the mount is taken" window_gone "$dialog"
+    check "the file's results show" results_shown "$main" 300
+    stop_mount
+    dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+    if check "Ctrl+O opens the Open dialog, its folder silent" test -n "$dialog"; then
+        check "the Open dialog answers a ping" ping "$dialog"
+        check "and the main window too" ping "$main"
+        wait_until 150 has_focus "$dialog" && ready "$dialog"
+        send_keys "$dialog" Escape
+        check "the Open dialog closes at Esc" window_gone "$dialog"
     fi
-fi
-unmount_faultfs
+    dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+    check "Ctrl+O opens the Open dialog again" test -n "$dialog" && answers_then_closes "$dialog" Open
+    save=$(open_dialog ctrl+s '^Save As$') || save=""
+    if check "Ctrl+S opens the Save As dialog" test -n "$save"; then
+        type_into "$save" "$mnt/folder/report.txt"
+        check "with a path in the silent mount entered, the Save As dialog stays" shown '^Save As$'
+        answers_then_closes "$save" "Save As"
+    fi
+    check "then the main window answers a ping" ping "$main"
+}
+in_stop_mount 3 dialogs_after_stop
+
+# 6. Backspace in the list, to the mount's root, once the mount has stopped answering while the
+# dialog showed its folder (gone to by its path typed and Enter).
+up_to_silent_root() {
+    dialog=$(open_dialog ctrl+o '^Open$') || dialog=""
+    check "Ctrl+O opens the Open dialog" test -n "$dialog" || return 0
+    type_into "$dialog" "$mnt/folder"
+    check "the dialog goes into the typed folder and lists its file" wait_until 100 answered /folder/file.bin
+    ready "$dialog"
+    into_list "$dialog"
+    idle=$(pointer_over "$dialog")
+    stop_mount
+    xdotool key BackSpace 2>/dev/null
+    check "going up to the silent mount's root, the Open dialog shows it waits (the busy pointer)" \
+        wait_until 50 busy_over "$dialog"
+    answers_then_closes "$dialog" Open
+    check "then the main window answers a ping" ping "$main"
+}
+in_stop_mount 4 up_to_silent_root
 
 echo "e2e dialog mount: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

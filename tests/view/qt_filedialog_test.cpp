@@ -11,14 +11,18 @@
 #include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QAction>
 #include <QTest>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "files.h"
+#include "testing.h"
 #include "qt_fixture.h"
 #include "view/qt_filedialog.h"
 
@@ -76,6 +80,28 @@ void typeAndAccept(QFileDialog* d, const QString& path) {
     QMetaObject::invokeMethod(d, "accept");
 }
 
+// Holds the threads that wait on it until it opens: a file system that answers when the test says.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    int passed = 0;  // threads let through
+    void wait() {
+        std::unique_lock hold(lock);
+        opened.wait(hold, [this] { return open; });
+        ++passed;
+    }
+    int through() {
+        std::lock_guard hold(lock);
+        return passed;
+    }
+    void release() {
+        std::lock_guard hold(lock);
+        open = true;
+        opened.notify_all();
+    }
+};
+
 using QtFileDialog = QtViewTest;
 
 TEST_F(QtFileDialog, OpenShowsEveryFileAndReturnsTheChosenPath) {
@@ -129,6 +155,69 @@ TEST_F(QtFileDialog, OpenStartsInTheFolderOfTheFileLastChosen) {
     EXPECT_FALSE(GetOpenFileNameW(&ofn));
     EXPECT_NE(firstShown, QString::fromStdString(folder.path()));
     EXPECT_EQ(secondShown, QString::fromStdString(folder.path()));
+}
+
+// Where the folder last chosen does not answer at once, the Open dialog opens in the working folder,
+// busy, its name field saying which folder it waits for, and goes there once the folder answers;
+// unless the person went to another folder meanwhile.
+TEST_F(QtFileDialog, OpenGoesToTheFolderLastChosenOnceItAnswers) {
+    platform::testing::forgetFileDialogFolder();
+    qtest::TempDir folder;
+    const std::string file = folder.write("first.bin", "abc");
+    const QString last = QString::fromStdString(folder.path());
+    HWND main = createDialog(IDD_MAIN);
+    whenModalRuns([&] {
+        QFileDialog* d = openFileDialog();
+        ASSERT_NE(d, nullptr);
+        typeAndAccept(d, QString::fromStdString(file));
+    });
+    WCHAR buffer[MAX_PATH] = {};
+    OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+    ASSERT_TRUE(GetOpenFileNameW(&ofn));
+    const QString here = QDir::currentPath();
+    ASSERT_NE(here, last);
+    for (bool goneElsewhere : {false, true}) {
+        SCOPED_TRACE(goneElsewhere);
+        // Both questions about the folder wait: the one asked before the dialog shows, and the
+        // dialog's own.
+        auto gate = std::make_shared<Gate>();
+        for (int i = 0; i < 2; ++i)
+            platform::testing::onNextCall(("FileDialog.ask:" + folder.path()).c_str(), [gate] { gate->wait(); });
+        QString opened, waiting, ended, afterwards;
+        bool busy = false;
+        whenModalRuns([&] {
+            QFileDialog* d = openFileDialog();
+            ASSERT_NE(d, nullptr);
+            auto* field = d->findChild<QLineEdit*>("typedNameEdit");
+            ASSERT_NE(field, nullptr);
+            opened = d->directory().absolutePath();
+            waiting = field->placeholderText();
+            busy = d->cursor().shape() == Qt::BusyCursor;
+            QString expected = last;
+            if (goneElsewhere) {
+                d->findChild<QAbstractButton*>("toParentButton")->click();
+                expected = QFileInfo(here).absolutePath();
+                QTRY_COMPARE_WITH_TIMEOUT(d->directory().absolutePath(), expected, 5000);
+            }
+            gate->release();
+            QTRY_VERIFY_WITH_TIMEOUT(field->placeholderText().isEmpty() && d->cursor().shape() != Qt::BusyCursor, 5000);
+            // Where the person went elsewhere, the folder's late answer has come, or is on its way,
+            // once both its questions were let through.
+            QTRY_COMPARE_WITH_TIMEOUT(gate->through(), 2, 5000);
+            QCoreApplication::processEvents();
+            ended = d->directory().absolutePath();
+            afterwards = field->placeholderText();
+            d->reject();
+        });
+        buffer[0] = L'\0';
+        EXPECT_FALSE(GetOpenFileNameW(&ofn));
+        gate->release();
+        EXPECT_EQ(opened, here);
+        EXPECT_EQ(waiting, "Waiting for " + QDir::toNativeSeparators(last) + " ...");
+        EXPECT_TRUE(busy);
+        EXPECT_EQ(ended, goneElsewhere ? QFileInfo(here).absolutePath() : last);
+        EXPECT_TRUE(afterwards.isEmpty());
+    }
 }
 
 TEST_F(QtFileDialog, SaveProposesTheReportNameAndTakesANewNameAsTyped) {
@@ -186,6 +275,60 @@ TEST_F(QtFileDialog, SaveStaysOpenWhileTheFolderIsMissing) {
     EXPECT_TRUE(warned);
     EXPECT_TRUE(stayedOpen);
     EXPECT_STREQ(buffer, L"quintarrow.txt");
+}
+
+// Qt's dialog makes, renames and deletes names on the window thread. The Open dialog does none of it;
+// the Save As dialog makes a new folder in the folder shown (having asked about it on a thread
+// first), and offers no renaming or deleting.
+TEST_F(QtFileDialog, OpenChangesNoNamesAndSaveAsMakesANewFolder) {
+    qtest::TempDir folder;
+    const std::string file = folder.write("kept.bin", "abc");
+    const std::string made = folder.file("New Folder");
+    HWND main = createDialog(IDD_MAIN);
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save);
+        bool readOnly = false, buttonOn = false, renameShown = true, deleteShown = true;
+        whenModalRuns([&] {
+            QFileDialog* d = openFileDialog();
+            ASSERT_NE(d, nullptr);
+            auto* button = d->findChild<QAbstractButton*>("newFolderButton");
+            auto* making = d->findChild<QAction*>("qt_new_folder_action");
+            auto* renaming = d->findChild<QAction*>("qt_rename_action");
+            auto* deleting = d->findChild<QAction*>("qt_delete_action");
+            ASSERT_TRUE(button != nullptr && making != nullptr && renaming != nullptr && deleting != nullptr);
+            readOnly = d->testOption(QFileDialog::ReadOnly);
+            buttonOn = button->isVisibleTo(d) && button->isEnabled();
+            renameShown = renaming->isVisible();
+            deleteShown = deleting->isVisible();
+            if (save) {
+                button->click();
+                QTRY_VERIFY_WITH_TIMEOUT(std::filesystem::is_directory(made), 5000);
+            } else {
+                d->setDirectory(QString::fromStdString(folder.path()));
+                making->trigger();  // as the list's menu would, were it there
+                // The file chosen in the list, and Delete asked for.
+                auto* list = d->findChild<QAbstractItemView*>("listView");
+                auto* model = d->findChild<QFileSystemModel*>();
+                QModelIndex row;
+                QTRY_VERIFY_WITH_TIMEOUT((row = model->index(QString::fromStdString(file))).isValid(), 5000);
+                list->setCurrentIndex(row);
+                deleting->trigger();
+            }
+            d->reject();
+        });
+        // Save As opens in the folder of a proposed name given with its folder.
+        WCHAR buffer[MAX_PATH] = {};
+        const std::wstring proposed = std::filesystem::path(folder.file("report.txt")).wstring();
+        if (save) proposed.copy(buffer, proposed.size());
+        OPENFILENAMEW ofn = requestFor(main, L"All\0*.*\0", buffer);
+        EXPECT_FALSE(save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn));
+        EXPECT_EQ(readOnly, !save);
+        EXPECT_EQ(buttonOn, save);
+        EXPECT_FALSE(renameShown);
+        EXPECT_FALSE(deleteShown);
+        EXPECT_EQ(std::filesystem::is_directory(made), save);
+        EXPECT_TRUE(std::filesystem::exists(file));
+    }
 }
 
 // The dialog never looks inside the files it lists (a read that hangs would hang it): a file whose

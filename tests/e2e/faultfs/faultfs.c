@@ -11,8 +11,9 @@
  *   stall-stat     looking the file up waits until released (SIGUSR1), then the file answers as
  *                  plain: a file system that stops answering for a while
  *   stop-stat      the file is also MOUNTPOINT/folder/file.bin; every lookup answers as plain
- *                  until SIGALRM, then each one (the root's too) waits until released (SIGUSR1),
- *                  and answers as plain again: a mount that stops answering after it was listed.
+ *                  until SIGALRM ("stopped" on stderr once it came), then each one (the root's
+ *                  too) waits until released (SIGUSR1), and answers as plain again: a mount that
+ *                  stops answering after it was listed.
  *                  Each lookup answered below the root is written to stderr ("answered PATH"), so
  *                  that a test can wait until a program has listed a name
  *   fail-open N    opening the file fails with errno N
@@ -47,10 +48,14 @@ static const char g_name[] = "/file.bin";
 static const char g_folder[] = "/folder";
 static const char g_inner[] = "/folder/file.bin";
 
+/* Says so on stderr ("stopped"), so that a test waits for the stop to have come before it looks. */
 static void on_stop(int signal_number)
 {
     (void)signal_number;
     atomic_store(&g_stopped, 1);
+    static const char said[] = "stopped\n";
+    ssize_t written = write(STDERR_FILENO, said, sizeof(said) - 1); /* write(2) is safe in a handler */
+    (void)written;
 }
 
 static int is_file(const char* path)
