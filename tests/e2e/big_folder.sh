@@ -14,18 +14,9 @@ mkdir -p "$artifacts"
 
 source "$here/common.sh"
 
-if ! find_a11y_tools; then
-    echo "skipped: needs python3-pyatspi, at-spi2-core, dbus-daemon and dbus-send"
-    exit 77
-fi
-
+need_a11y_tools
 run_in_x_server "$0" "$@"
-
-unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-work=$(mktemp -d)
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-export GSETTINGS_BACKEND=memory  # no settings daemon: the bus launcher reads its settings from memory
+a11y_workspace
 pid=""
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; end_a11y_buses; rm -rf "$work"' EXIT
 
