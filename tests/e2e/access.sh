@@ -16,19 +16,9 @@ mkdir -p "$artifacts"
 
 source "$here/common.sh"
 
-if ! find_a11y_tools; then
-    echo "skipped: needs python3-pyatspi, at-spi2-core, dbus-daemon and dbus-send"
-    exit 77
-fi
-
+need_a11y_tools
 run_in_x_server "$0" "$@"
-
-unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-work=$(mktemp -d)
-mkdir -m 700 "$work/run"
-export XDG_RUNTIME_DIR="$work/run"
-# No settings daemon: the launcher reads its settings from memory.
-export GSETTINGS_BACKEND=memory
+a11y_workspace
 # A list signed by a key the person has certified, beside a file: made before the mark, so that
 # the agents its making starts (and ends) are none of the program's.
 sh "$here/../support/openpgp_keys.sh" make "$work/keys" >"$artifacts/access-keys.log" 2>&1

@@ -17,6 +17,9 @@
       of an object that shows, not of one that goes). With "once", it listens a second longer and
       checks that the event came once (a screen reader would say it twice). With "focus", it
       checks that the control that had the focus before COMMAND has it when the event comes.
+  atspi.py name PID TITLE ROLE
+      Prints the name of the window's first child of that role (the status line's is its text),
+      as a screen reader would read it now; fails when the window or such a child is not there.
 """
 import re
 import subprocess
@@ -260,6 +263,16 @@ def watch(args):
         print("  heard: " + s)
 
 
+def name(args):
+    pid, title, role = int(args[0]), args[1], args[2]
+    w = window(pid, title)
+    child = next((c for c in (w.getChildAtIndex(i) for i in range(w.childCount)) if c is not None
+                  and c.getRoleName() == role), None) if w is not None else None
+    if child is None:
+        sys.exit(1)
+    print(child.name)
+
+
 if __name__ == "__main__":
-    {"dump": dump, "watch": watch}[sys.argv[1]](sys.argv[2:])
+    {"dump": dump, "watch": watch, "name": name}[sys.argv[1]](sys.argv[2:])
     sys.exit(1 if failed else 0)

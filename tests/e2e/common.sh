@@ -322,6 +322,24 @@ find_a11y_tools() {
     [ -n "$python" ] && [ -n "$launcher" ] && command -v dbus-daemon >/dev/null && command -v dbus-send >/dev/null
 }
 
+# need_a11y_tools: ends the script as skipped (77) where find_a11y_tools finds what a bus of the
+# test's own needs missing.
+need_a11y_tools() {
+    find_a11y_tools && return 0
+    echo "skipped: needs python3-pyatspi, at-spi2-core, dbus-daemon and dbus-send"
+    exit 77
+}
+
+# a11y_workspace: sets work, a new temporary folder, and the environment that the buses of the
+# test's own run in: none of a session's, a runtime folder in work, and no settings daemon (the bus
+# launcher reads its settings from memory). The program's platform is chosen afresh too.
+a11y_workspace() {
+    unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+    work=$(mktemp -d)
+    mkdir -m 700 "$work/run"
+    export XDG_RUNTIME_DIR="$work/run" GSETTINGS_BACKEND=memory
+}
+
 # start_a11y_buses FOLDER LOG: a session bus with its socket in FOLDER, and the accessibility bus
 # launched on it; sets bus_pid and launcher_pid, exports DBUS_SESSION_BUS_ADDRESS, and checks that
 # the accessibility bus answers.

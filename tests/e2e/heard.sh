@@ -22,14 +22,10 @@ fi
 
 run_in_x_server "$0" "$@"
 
-unset QUINTARROW_VIEW QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
-work=$(mktemp -d)
-mkdir -m 700 "$work/run"
+a11y_workspace
 mkdir -p "$work/home" "$work/plain" "$work/listed"
-export XDG_RUNTIME_DIR="$work/run"
 # Orca's settings are its defaults, kept in a home of the test's own.
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
-export GSETTINGS_BACKEND=memory
 mark="quintarrow-heard-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
 

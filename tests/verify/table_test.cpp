@@ -1,6 +1,7 @@
 // Everything one more row of the table of analysers needs, row by row: its controls in the main
 // dialog, its label, its mark, its report label, its name in the help, its tags and length for
-// the verification, and the e2e tests' list of marks. A row added to the table and forgotten in
+// the verification, what the e2e tests know of the rows (their list of marks, the report they
+// expect, the controls and results they read) and the descriptions that list the digests. A row added to the table and forgotten in
 // any of these places fails here with the place named.
 #include <gtest/gtest.h>
 
@@ -165,6 +166,106 @@ TEST(AnalyserTable, TheEndToEndMarksListIsTheVerifiedRowsMarks) {
     for (const DATA_ANALYSER& row : g_dataAnalysers)
         if (isVerified(row)) marks.insert(row.field + IDC_MARK_OFFSET);
     EXPECT_EQ(listed, marks);
+}
+
+// A row's label as the dialog and the report give it, without the line feed, ": " or ":".
+std::string rowLabel(const DATA_ANALYSER& row) {
+    std::string label = std::string(row.reportLabel).substr(1);
+    return label.substr(0, label.size() - 2);
+}
+
+std::string lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// What the end-to-end scripts know of the rows, each where it is written down: the report they
+// expect (expect.py's labels and digests), the controls a screen reader reads (access.sh), the
+// results they read back (desktop.sh) and the band of result fields they compare (busy.sh).
+TEST(AnalyserTable, TheEndToEndScriptsKnowEveryRow) {
+    const std::map<std::string, int> ids = resourceIds();
+
+    const std::string expect = sourceFile("tests/e2e/expect.py");
+    std::smatch found;
+    ASSERT_TRUE(std::regex_search(expect, found, std::regex(R"(LABELS = \[([^\]]*)\])"))) << "tests/e2e/expect.py";
+    std::vector<std::string> labels;
+    const std::string labelList = found[1].str();
+    const std::regex quoted("\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(labelList.begin(), labelList.end(), quoted); it != std::sregex_iterator(); ++it)
+        labels.push_back((*it)[1]);
+    std::vector<std::string> wantLabels = {"File Name", "File Size", "File Ext"};
+    std::vector<std::string> wantDigests;
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        wantLabels.push_back(rowLabel(row));
+        if (row.kind == ANALYSER_DIGEST) wantDigests.push_back(lower(row.tags[0]));
+    }
+    EXPECT_EQ(labels, wantLabels) << "tests/e2e/expect.py: LABELS are the report's labels in the table's order";
+    ASSERT_TRUE(std::regex_search(expect, found, std::regex(R"(digests = \[([^\]]*)\])"))) << "tests/e2e/expect.py";
+    std::vector<std::string> digests;
+    const std::string digestList = found[1].str();
+    const std::regex call(R"(hashlib\.(\w+)\(\))");
+    for (auto it = std::sregex_iterator(digestList.begin(), digestList.end(), call); it != std::sregex_iterator(); ++it)
+        digests.push_back((*it)[1]);
+    EXPECT_EQ(digests, wantDigests) << "tests/e2e/expect.py: the digests are the digest rows' in the table's order";
+
+    const std::string access = sourceFile("tests/e2e/access.sh");
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        const std::string label = rowLabel(row);
+        EXPECT_NE(access.find("\nlabel " + label + ":\ntext " + label + "\n"), std::string::npos)
+            << "tests/e2e/access.sh: the main window's order lacks " << label << "'s label and field";
+    }
+
+    const std::string desktop = sourceFile("tests/e2e/desktop.sh");
+    ASSERT_TRUE(std::regex_search(desktop, found, std::regex(R"(declare -A at=\(([^)]*)\))"))) << "tests/e2e/desktop.sh";
+    std::map<int, std::string> keyOfField;
+    const std::string at = found[1].str();
+    const std::regex entry(R"(\[(\w+)\]=(IDC_\w+))");
+    for (auto it = std::sregex_iterator(at.begin(), at.end(), entry); it != std::sregex_iterator(); ++it)
+        if (ids.count((*it)[2])) keyOfField[ids.at((*it)[2])] = (*it)[1];
+    ASSERT_TRUE(std::regex_search(desktop, found, std::regex(R"(results_match\(\) \{\s+local name\s+for name in ([\w ]+); do)")))
+        << "tests/e2e/desktop.sh: no loop over the results";
+    const std::string compared = " " + found[1].str() + " ";
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        const auto key = keyOfField.find(row.field);
+        EXPECT_TRUE(key != keyOfField.end() && compared.find(" " + key->second + " ") != std::string::npos)
+            << "tests/e2e/desktop.sh: " << narrow(row.name) << "'s field is not read back";
+    }
+
+    // The band runs from the size field down to the lowest row's field.
+    const std::string busy = sourceFile("tests/e2e/busy.sh");
+    ASSERT_TRUE(std::regex_search(busy, found, std::regex(R"(crop_of "\$win" IDC_SIZE (IDC_\w+)\))"))) << "tests/e2e/busy.sh";
+    ASSERT_EQ(ids.count(found[1]), 1u) << found[1];
+    HWND dialog = qtest::createMainDialog();
+    ASSERT_NE(dialog, nullptr);
+    int lowest = 0;
+    LONG lowestTop = -1;
+    for (const DATA_ANALYSER& row : g_dataAnalysers) {
+        RECT rect;
+        if (GetWindowRect(GetDlgItem(dialog, row.field), &rect) && rect.top > lowestTop) {
+            lowestTop = rect.top;
+            lowest = row.field;
+        }
+    }
+    DestroyWindow(dialog);
+    EXPECT_EQ(ids.at(found[1]), lowest) << "tests/e2e/busy.sh: the results band ends at " << found[1]
+                                         << ", not at the lowest row's field";
+}
+
+// The descriptions of the program (the README, the manual page, the Windows README, the package's
+// and the software centre's) say which digests the window shows: every digest row's.
+TEST(AnalyserTable, TheDescriptionsNameEveryShownDigest) {
+    for (const char* path : {"README.md", "data/quintarrow.1", "data/windows/README.txt", "CMakeLists.txt",
+                             "data/io.github.quintarrow.Quintarrow.metainfo.xml"}) {
+        const std::string text = std::regex_replace(sourceFile(path), std::regex(R"(\s+)"), " ");
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(text, found, std::regex("byte entropy and its ([^.]*) digests"))) << path;
+        const std::string named = found[1].str();
+        for (const DATA_ANALYSER& row : g_dataAnalysers) {
+            if (row.kind != ANALYSER_DIGEST) continue;
+            EXPECT_TRUE(std::regex_search(named, std::regex("(^|, | and )" + narrow(row.name) + "(,| and |$)")))
+                << path << ": \"" << named << "\" does not name " << narrow(row.name);
+        }
+    }
 }
 
 }  // namespace
