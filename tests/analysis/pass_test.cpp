@@ -1058,9 +1058,15 @@ TEST_F(BusyPass, CloseRequestOrAltF4CancelsThePassAndEndsTheProgramWithCodeZero)
         analyse(path);
         platform::testing::setBusyWaitHandler(nullptr);
         EXPECT_EQ(fields(), before) << byKey;
+        // The quit comes once what was posted before it is handled (the listing of the file's
+        // folder, which the pass started, may have posted its answer first).
         MSG msg;
-        ASSERT_TRUE(PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) << byKey;
-        EXPECT_EQ(msg.message, (UINT)WM_QUIT) << byKey;
+        bool quit = false;
+        while (!quit && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            quit = msg.message == WM_QUIT;
+            if (!quit) DispatchMessageW(&msg);
+        }
+        ASSERT_TRUE(quit) << byKey;
         EXPECT_EQ(msg.wParam, 0u) << byKey;
         EXPECT_FALSE(IsWindowVisible(dialog)) << byKey;
     }
