@@ -44,17 +44,6 @@ trap 'end_buses; rm -rf "$work"' EXIT
 
 start_a11y_buses "$work" "$artifacts/access-bus.log"
 
-tally() {  # tally STATUS: shows what atspi.py said in $work/out, and counts its checks
-    cat "$work/out"
-    passed=$((passed + $(grep -c '^ok: ' "$work/out")))
-    failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
-    # A run that failed without saying which check (it broke off) is a failure too.
-    if [ "$1" -ne 0 ] && ! grep -q '^FAILED: ' "$work/out"; then
-        echo "FAILED: atspi.py ended with status $1"
-        failed=$((failed + 1))
-    fi
-}
-
 # The file whose results the fields show.
 printf 'abc' >"$work/abc.bin"
 launch "$artifacts/access-program.log" env QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$program" "$work/abc.bin"
@@ -96,7 +85,7 @@ sha256=$(sha256sum <"$work/abc.bin" | cut -d' ' -f1)
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-main.txt" --order "$work/main-order" \
     --editable "File To Hash" --value "File To Hash=$work/abc.bin" --value "SHA256=$sha256" \
     --value "CRC32=0x352441C2" --value "File Size=3 bytes." >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 echo "--- the main window as a screen reader reads it:"
 cat "$artifacts/access-main.txt"
 
@@ -107,7 +96,7 @@ wait_until 100 has_focus "$win" && ready "$win"
 "$python" "$here/atspi.py" watch "$pid" object:text-changed:insert text "File To Hash" 20 -- \
     xdotool key --window "$win" End type --window "$win" x \
     >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 send_keys "$win" BackSpace
 
 # File Details: a row of two labelled fields, the time labels over their fields, the attribute
@@ -145,7 +134,7 @@ details=$(program_window '^Quintarrow - File Details$')
 [ -n "$details" ] && ready "$details"
 "$python" "$here/atspi.py" dump "$pid" "Quintarrow - File Details" "$artifacts/access-details.txt" \
     --order "$work/details-order" --value "Size=3 bytes." >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 echo "--- File Details as a screen reader reads it:"
 cat "$artifacts/access-details.txt"
 [ -n "$details" ] && send_keys "$details" Escape
@@ -159,19 +148,15 @@ wait_until 100 has_focus "$win" && ready "$win"
 # and the SHA-256 field is then described by its row's mark. The clipboard's owner (xclip) ends with the X server.
 verdict="SHA-256 matches the clipboard"
 "$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$verdict" 20 once focus -- \
-    bash -c 'source "$1/common.sh"; win="$2"
-             printf %s "$3" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
-             send_keys "$win" ctrl+d
-             d=$(any_window "^Quintarrow - File Details\$" 200) && ready "$d" && send_keys "$d" Escape' \
-        opener "$here" "$win" "$sha256" \
+    bash -c 'source "$1/common.sh"; copy_and_come_back "$2" "$3"' opener "$here" "$win" "$sha256" \
     >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $verdict/" "$work/main-order" \
     >"$work/verdict-order"
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-verdict.txt" --order "$work/verdict-order" \
     --editable "File To Hash" \
     --description "SHA256=$verdict" --description "MD5=" >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 echo "--- the main window with the clipboard's verdict:"
 cat "$artifacts/access-verdict.txt"
 
@@ -192,7 +177,7 @@ sed -e "s/^status bar\$/status bar $verdict/" -e "s/^text SHA256\$/&\nimage $ver
     >"$work/signed-order"
 "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-signed.txt" --order "$work/signed-order" \
     --editable "File To Hash" --description "SHA256=$verdict" --description "MD5=" >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 echo "--- the main window with a signed list's verdict:"
 cat "$artifacts/access-signed.txt"
 send_keys "$win" ctrl+q
@@ -212,7 +197,7 @@ if [ -n "$fixture" ]; then
     watch() {  # watch EVENT ROLE NAME LINE: listens for the event (once) while the fixture is told the line
         "$python" "$here/atspi.py" watch "$pid" "$1" "$2" "$3" 20 once -- \
             sh -c 'printf "%s\n" "$1" >"$2"' tell "$4" "$work/fixture-in" >"$work/out" 2>&1
-        tally $?
+        tally "$work/out" $?
     }
     watch object:property-change:accessible-description text CRC32 "mark CRC-32 matches the clipboard"
     watch object:property-change:accessible-name "status bar" "CRC-32 matches the clipboard" "line CRC-32 matches the clipboard"
@@ -220,7 +205,7 @@ if [ -n "$fixture" ]; then
         -e 's/^text CRC32$/&\nimage CRC-32 matches the clipboard/' "$work/main-order" >"$work/fixture-order"
     "$python" "$here/atspi.py" dump "$pid" "Free Quintarrow" "$artifacts/access-fixture.txt" --order "$work/fixture-order" \
         --editable "File To Hash" --description "CRC32=CRC-32 matches the clipboard" --description "Entropy=" >"$work/out" 2>&1
-    tally $?
+    tally "$work/out" $?
     echo "--- the fixture's window with a mark and a status line:"
     cat "$artifacts/access-fixture.txt"
     watch object:property-change:accessible-name "status bar" "SHA-256 differs from SHA256SUMS" \

@@ -307,6 +307,29 @@ unmount_faultfs() {
 
 # ---- An accessibility bus of the test's own, as the screen reader tests run on
 
+# tally FILE STATUS: shows what a checking helper (atspi.py) wrote to FILE and counts its checks
+# ("ok: " and "FAILED: " lines) with the script's own; a helper that ended with STATUS other than 0
+# without saying which check failed (it broke off) is a failure too.
+tally() {
+    cat "$1"
+    passed=$((passed + $(grep -c '^ok: ' "$1")))
+    failed=$((failed + $(grep -c '^FAILED: ' "$1")))
+    if [ "$2" -ne 0 ] && ! grep -q '^FAILED: ' "$1"; then
+        echo "FAILED: the checks in $1 ended with status $2"
+        failed=$((failed + 1))
+    fi
+}
+
+# copy_and_come_back WINDOW TEXT: TEXT copied to the clipboard (by xclip, which owns it until the X
+# server ends), then the window made active again the way a person comes back to it: File Details
+# opened from it (Ctrl+D) and closed (Escape), so that the focus is where it was.
+copy_and_come_back() {
+    printf %s "$2" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
+    send_keys "$1" ctrl+d
+    local d
+    d=$(any_window "^Quintarrow - File Details\$" 200) && ready "$d" && send_keys "$d" Escape
+}
+
 # find_a11y_tools: sets python (the system's Python, which Debian's python3-pyatspi is for, wherever
 # another one stands first in PATH) and launcher (the AT-SPI bus launcher); false when one of them,
 # dbus-daemon or dbus-send is missing.

@@ -81,21 +81,8 @@ wait_until 100 has_focus "$win" && ready "$win"
 # where it was before.
 verdict="SHA-256 matches the clipboard"
 "$python" "$here/atspi.py" watch "$pid" object:state-changed:showing notification "$verdict" 30 once focus -- \
-    bash -c 'source "$1/common.sh"; win="$2"
-             printf %s "$3" | env -u QUINTARROW_RUN_MARK xclip -selection clipboard
-             send_keys "$win" ctrl+d
-             d=$(any_window "^Quintarrow - File Details\$" 200) && ready "$d" && send_keys "$d" Escape' \
-        opener "$here" "$win" "$sha256" >"$work/out" 2>&1
-tally() {
-    cat "$work/out"
-    passed=$((passed + $(grep -c '^ok: ' "$work/out")))
-    failed=$((failed + $(grep -c '^FAILED: ' "$work/out")))
-    if [ "$1" -ne 0 ] && ! grep -q '^FAILED: ' "$work/out"; then
-        echo "FAILED: atspi.py ended with status $1"
-        failed=$((failed + 1))
-    fi
-}
-tally $?
+    bash -c 'source "$1/common.sh"; copy_and_come_back "$2" "$3"' opener "$here" "$win" "$sha256" >"$work/out" 2>&1
+tally "$work/out" $?
 check "Orca says the verdict on the return to the window" wait_until 100 says "$verdict."
 
 # Read the status bar: Insert+KP_Enter pressed twice. What Orca says of it comes after anything it
@@ -122,7 +109,7 @@ listed="SHA-256 matches SHA256SUMS"
              xdotool key --clearmodifiers ctrl+a ctrl+v
              ready "$d" && xdotool key Return' \
         opener "$here" "$win" >"$work/out" 2>&1
-tally $?
+tally "$work/out" $?
 check "Orca says the verdict at the end of the pass" wait_until 300 says "$listed."
 # Orca counts a key pressed twice in half a second as a double press by the time it reads the key:
 # the status bar's keys come once it has said the verdict, after everything before it.

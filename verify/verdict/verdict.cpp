@@ -148,31 +148,39 @@ static void FreeLists(void)
     g_fileSigningPending = FALSE;
 }
 
+// Starts the worker that lists a folder for the file of that name, for the pass of that number:
+// FALSE when it could not start (nothing of it is then left).
+static BOOL LaunchFinding(HWND dialog, const WCHAR* folder, const WCHAR* name, LONG generation)
+{
+    LIST_FINDING* finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
+
+    if (finding == NULL)
+        return FALSE;
+    finding->post = VERIFY_POST_FOUND;
+    finding->generation = generation;
+    finding->dialog = dialog;
+    wcscat_s(finding->folder, MAX_PATH, folder);
+    wcscat_s(finding->name, MAX_PATH, name);
+    if (!RememberInFlight(folder)) {
+        HeapFree(GetProcessHeap(), 0, finding);
+        return FALSE;
+    }
+    if (!StartListFinding(finding)) {
+        ForgetInFlight(folder);
+        HeapFree(GetProcessHeap(), 0, finding);
+        return FALSE;
+    }
+    return TRUE;
+}
+
 static void StartFinding(HWND dialog)
 {
-    LIST_FINDING* finding;
-
     if (IsInFlight(g_folder)) {
         g_folderSilent = TRUE;  // listed again once the earlier listing is back
         return;
     }
-    finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
-    if (finding == NULL)
+    if (!LaunchFinding(dialog, g_folder, g_name, g_generation))
         return;
-    finding->post = VERIFY_POST_FOUND;
-    finding->generation = g_generation;
-    finding->dialog = dialog;
-    wcscat_s(finding->folder, MAX_PATH, g_folder);
-    wcscat_s(finding->name, MAX_PATH, g_name);
-    if (!RememberInFlight(g_folder)) {
-        HeapFree(GetProcessHeap(), 0, finding);
-        return;
-    }
-    if (!StartListFinding(finding)) {
-        ForgetInFlight(g_folder);
-        HeapFree(GetProcessHeap(), 0, finding);
-        return;
-    }
     g_folderSilent = FALSE;
     g_findingPending = TRUE;
 }
@@ -529,29 +537,12 @@ static void StartEarlyFinding(HWND dialog)
 {
     WCHAR folder[MAX_PATH];
     WCHAR name[MAX_PATH];
-    LIST_FINDING* finding;
 
     DropEarlyFinding();
     g_earlyGeneration = ++g_issued;
-    if (!SplitPathOf(g_selectedPath, folder, name) || IsInFlight(folder))
+    if (!SplitPathOf(g_selectedPath, folder, name) || IsInFlight(folder) ||
+        !LaunchFinding(dialog, folder, name, g_earlyGeneration))
         return;
-    finding = (LIST_FINDING*)HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, sizeof(LIST_FINDING));
-    if (finding == NULL)
-        return;
-    finding->post = VERIFY_POST_FOUND;
-    finding->generation = g_earlyGeneration;
-    finding->dialog = dialog;
-    wcscat_s(finding->folder, MAX_PATH, folder);
-    wcscat_s(finding->name, MAX_PATH, name);
-    if (!RememberInFlight(folder)) {
-        HeapFree(GetProcessHeap(), 0, finding);
-        return;
-    }
-    if (!StartListFinding(finding)) {
-        ForgetInFlight(folder);
-        HeapFree(GetProcessHeap(), 0, finding);
-        return;
-    }
     g_earlyPending = TRUE;
     ExpectPassVdigests();
 }
