@@ -455,8 +455,8 @@ ANALYSIS_PASS* StartPassDecidingLater(const WCHAR* path, BOOL later, DWORD* erro
     }
     pass->references.store(1);
     pass->file = INVALID_HANDLE_VALUE;
-    memcpy(pass->path, path, sizeof(pass->path));
-    pass->path[MAX_PATH - 1] = L'\0';
+    // The path as far as its end (the caller's string may be shorter than MAX_PATH).
+    memcpy(pass->path, path, wcsnlen(path, MAX_PATH - 1) * sizeof(WCHAR));
     pass->pieceSize = g_pieceSize;
     pass->finished = CreateEventW(NULL, TRUE, FALSE, NULL);
     pass->workersEnded = CreateEventW(NULL, TRUE, FALSE, NULL);

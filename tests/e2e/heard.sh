@@ -28,6 +28,14 @@ mkdir -p "$work/home" "$work/plain" "$work/listed"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local/share"
 mark="quintarrow-heard-$$-$RANDOM"
 export QUINTARROW_RUN_MARK="$mark"
+# With a screen reader listening to the keyboard, Qt 6.4's AT-SPI bridge keeps a copy of each key
+# event until the reader answers, and never gives back the copy of one whose window has gone by
+# then (the Open dialog, closed by its Return): a leak in Qt's Gui library, which a sanitized
+# build's leak check counts here alone (no other test runs a screen reader).
+if [ -n "${LSAN_OPTIONS:-}" ]; then
+    { cat "$here/../lsan.supp"; echo "leak:libQt6Gui.so"; } >"$work/lsan.supp"
+    export LSAN_OPTIONS="$LSAN_OPTIONS:suppressions=$work/lsan.supp"
+fi
 
 orca_pid="" pid=""
 end_all() {
