@@ -53,12 +53,25 @@ closes_then_ends() {
         done
         echo "   then the mount lets its calls go)"
         kill -USR1 "$fs" 2>/dev/null
+        released=1
     fi
     finish
     check "the program then ends with code 0 ($what; it gave $code)" test "$code" = 0
     pid=""
 }
 no_windows_shown() { [ -z "$(shown_windows "$pid")" ]; }
+
+# hung_again MODE: a mount that let its calls go (closes_then_ends) is mounted afresh, so that the
+# next case meets a file system that hangs again. (A sanitized build's leak check stops every
+# thread as the process ends, and cannot stop one that waits, uninterruptibly, for another's
+# lookup on the mount: such a process ends only once the mount lets go.)
+released=0
+hung_again() {
+    [ "$released" = 1 ] || return 0
+    released=0
+    unmount_faultfs
+    mount_faultfs "$faultfs" "$work/mnt" "$artifacts/faultfs.log" "$1"
+}
 
 for mode in hang-open hang-stat; do
     echo "-- $mode"
@@ -94,6 +107,7 @@ for mode in hang-open hang-stat; do
     # file dialog itself would ask the hung file system about the file). Cancel, then a close
     # request, each while the open hangs.
     for ending in cancel close; do
+        hung_again "$mode"
         launch "$artifacts/hung-mount-program.log" env -C "$work" "$program" "$mnt/file.bin"
         check "the main dialog appears with the file named ($mode, $ending)" test -n "$win" || continue
         progress=$(program_window '^Quintarrow - Analysing$' 200)
