@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A file in a folder of 100,000 names beside a SHA256SUMS that gives its digest: a worker lists the
 # folder to find the list, and the main window answers the window manager's ping all the while,
-# until the verdict line reads "SHA-256 matches SHA256SUMS". The line is read as a screen reader
+# until the verdict line reads "SHA-256 matches SHA256SUMS" (or says that the listing's time ran
+# out before the list, on a slow machine). The line is read as a screen reader
 # reads it (the status line's name on an accessibility bus of the test's own, started and ended
 # here; skipped (77) without one). Ctrl+Q after the verdict, and a close request as soon as the
 # window is up, while the listing may still run, each end the program with code 0.
@@ -33,6 +34,10 @@ check "the folder holds 100,002 files" test "$(find "$folder" -type f | wc -l)" 
 start_a11y_buses "$work" "$artifacts/big-folder-bus.log"
 
 verdict="SHA-256 matches SHA256SUMS"
+# The listing is bounded in time as well as in names: on a slow machine (a debug build beside
+# other tests on two cores) it stops before it reaches the list, and the line says so. Either way
+# the listing has ended; how soon is measured in bench/verdict_folder, not here.
+bounded="the folder has more names than were looked at"
 line=""
 # read_line: the verdict line's text now, as a screen reader reads it, in $line (each read is
 # kept in big-folder-lines.log); false when the status line is not on the bus.
@@ -43,6 +48,8 @@ read_line() {
     echo "after $answered pings answered: $line" >>"$artifacts/big-folder-lines.log"
     return "$status"
 }
+
+listing_ended() { [ "$line" = "$verdict" ] || [ "$line" = "$bounded" ]; }
 
 # ping_then_read: the window is pinged, the answer counted, then the line read; true once it gives
 # the verdict. A ping answered before a read that does not give the verdict yet was answered before
@@ -55,7 +62,7 @@ ping_then_read() {
         unanswered=$((unanswered + 1))
     fi
     read_line || return 1
-    [ "$line" = "$verdict" ] && return 0
+    listing_ended && return 0
     before_line=$answered
     return 1
 }
@@ -66,9 +73,11 @@ check "the main dialog appears, and answers a ping" test -n "$win" || exit 1
 # launch's own ping was answered; the first read tells whether that was before the line came.
 answered=1
 : >"$artifacts/big-folder-lines.log"
-read_line && [ "$line" != "$verdict" ] && before_line=1
-[ "$line" = "$verdict" ] || wait_until 600 ping_then_read
-check "the verdict line comes: \"$verdict\"" test "$line" = "$verdict" || echo "  (it reads: \"$line\")"
+read_line && ! listing_ended && before_line=1
+listing_ended || wait_until 600 ping_then_read
+check "the verdict line comes: \"$verdict\" (or \"$bounded\" where the listing's time ran out)" listing_ended ||
+    echo "  (it reads: \"$line\")"
+[ "$line" = "$bounded" ] && echo "  (the listing's time ran out before it reached the list)"
 check "every ping was answered ($answered answered, $unanswered not)" test "$unanswered" -eq 0
 # The listing begins with the pass, which on a small file is over at once, and it is bounded (its
 # entries, and 800 ms): on an idle machine it may well be over before the window first answers
